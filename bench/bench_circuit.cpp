@@ -1,0 +1,79 @@
+#include <cmath>
+
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include "circuitrun.h"
+
+namespace {
+
+using simulation::CircuitParameters;
+
+CircuitParameters Parameters(benchmark::State& state)
+{
+    return {2000, 0.165, 90, 1000, 100, static_cast<double>(state.range(0))};
+}
+
+void ReportPerStep(benchmark::State& state)
+{
+    const double steps = static_cast<double>(state.range(0) + 1);
+    state.counters["per_step"] = benchmark::Counter(
+        steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakRSS_KiB"] = static_cast<double>(usage.ru_maxrss);
+}
+
+// The loop's arithmetic alone, with the run's formulas and no checks or drawing:
+// the floor that the real run is measured against.
+void BM_BareArithmetic(benchmark::State& state)
+{
+    const CircuitParameters p = Parameters(state);
+    for (auto _ : state) {
+        const double omega = p.f * 6.2832;
+        const double h = 3.1416 / p.N;
+        double t = 0, i = 0, sum = 0;
+        for (double n = 0; n <= p.N; n += 1) {
+            const double k1 = (std::sin(omega * t) * p.Vm - p.R * i) / p.L * h;
+            const double k2 = (std::sin((0.5 * h + t) * omega) * p.Vm - (0.5 * k1 + i) * p.R) / p.L * h;
+            const double k3 = (std::sin((0.5 * h + t) * omega) * p.Vm - (0.5 * k2 + i) * p.R) / p.L * h;
+            const double k4 = (std::sin((h + t) * omega) * p.Vm - (i + k3) * p.R) / p.L * h;
+            i = (2 * k2 + k1 + 2 * k3 + k4) * (1.0 / 6.0) + i;
+            t = 0 + n * h;
+            sum += (3.1416 / 180) * p.alpha >= omega * t ? i : -i;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportPerStep(state);
+}
+
+class DiscardSurface : public plotting::PlotSurface {
+public:
+    void Scale(float, float, float, float) override {}
+    void Cls() override {}
+    void Line(float, float, float, float, std::optional<plotting::Colour>) override {}
+    void PSet(float x, float y, plotting::Colour colour) override
+    {
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(colour);
+    }
+    void CurrentX(float) override {}
+    void CurrentY(float) override {}
+    void Print(int) override {}
+};
+
+void BM_RunCircuitDiscarding(benchmark::State& state)
+{
+    const CircuitParameters p = Parameters(state);
+    DiscardSurface pic1, pic2;
+    for (auto _ : state)
+        simulation::RunCircuit(p, pic1, pic2);
+    ReportPerStep(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareArithmetic)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCircuitDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);

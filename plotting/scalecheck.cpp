@@ -1,0 +1,19 @@
+#include "scalecheck.h"
+
+namespace plotting {
+
+void ApplyScale(double scale, PlotSurface& pic1, PlotSurface& pic2,
+                const std::function<void(const std::string&)>& showMessage)
+{
+    if (scale > 20 || scale <= 0) {
+        pic1.Cls();
+        pic2.Cls();
+        showMessage(kScaleErrorMessage);
+        return;
+    }
+    const auto s = static_cast<float>(scale);
+    pic1.Scale(-s, s, s, -s);
+    pic2.Scale(-s, s, s, -s);
+}
+
+} // namespace plotting

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+namespace plotting {
+
+struct PixelPoint {
+    int x;
+    int y;
+};
+
+struct PixelSegment {
+    PixelPoint from;
+    PixelPoint to;
+};
+
+// The linear map from a surface's user coordinates to its pixels: pixel
+// (0, 0) is the top-left one and pixel (i, j) covers [i, i+1) x [j, j+1) of
+// the continuous pixel plane. Everything returned lies within reach of the
+// area, so callers can hand it to a rasteriser whatever the user range or the
+// coordinates were (huge, infinite, NaN, or a range of zero width).
+class Viewport {
+public:
+    Viewport(int width, int height);
+
+    void SetScale(float x1, float y1, float x2, float y2);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // The pixel under (x, y); empty when it lies outside the area.
+    std::optional<PixelPoint> PixelAt(float x, float y) const;
+
+    // The part of the segment inside the area, grown by one pixel on each
+    // side so that a line ending just outside still reaches the edge.
+    std::optional<PixelSegment> ClipLine(float x1, float y1, float x2, float y2) const;
+
+    // Where a text anchored at (x, y) starts, when it can still show any of
+    // itself (texts are far smaller than the margin used).
+    std::optional<PixelPoint> TextAnchor(float x, float y) const;
+
+private:
+    double MapX(float x) const { return (static_cast<double>(x) - m_x1) * m_sx; }
+    double MapY(float y) const { return (static_cast<double>(y) - m_y1) * m_sy; }
+
+    int m_width;
+    int m_height;
+    double m_x1 = 0;
+    double m_y1 = 0;
+    double m_sx = 1;
+    double m_sy = 1;
+    bool m_usable = true;
+};
+
+} // namespace plotting
