@@ -1,0 +1,232 @@
+#include "form1.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "axes.h"
+#include "circuitrun.h"
+#include "longrunprogress.h"
+#include "plotwidget.h"
+#include "runerrormessage.h"
+#include "scalecheck.h"
+#include "textnumber.h"
+
+namespace ui {
+
+namespace {
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(Form1::Twips(left), Form1::Twips(top), Form1::Twips(width),
+                        Form1::Twips(height));
+    return widget;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* field = Place(new QLineEdit(text, parent), name, left, top, 615, 285);
+    return field;
+}
+
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top,
+                int width, QLineEdit* field = nullptr)
+{
+    auto* label = Place(new QLabel(text, parent), name, left, top, width, 255);
+    if (field) {
+        label->setBuddy(field);
+        field->setAccessibleName(text);
+    }
+    return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left)
+{
+    auto* button = Place(new QPushButton(text, parent), name, left, 6240, 1095, 735);
+    button->setAutoDefault(false);
+    return button;
+}
+
+double Read(const QLineEdit* field)
+{
+    const QByteArray text = field->text().toUtf8();
+    return TextToNumber({text.constData(), static_cast<size_t>(text.size())});
+}
+
+// The largest size, at most the font's own, at which every text fits its width.
+// The result is complete in itself, so a child does not take its parent's weight.
+QFont FittingFont(QFont font, const QList<QPair<QString, int>>& textsAndWidths)
+{
+    constexpr qreal kSmallest = 6;
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    for (qreal size = font.pointSizeF(); size > kSmallest; size -= 0.25) {
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const auto& [text, width] : textsAndWidths)
+            fits = fits && metrics.horizontalAdvance(text) <= width;
+        if (fits)
+            return font;
+    }
+    font.setPointSizeF(kSmallest);
+    return font;
+}
+
+// Restores the wait cursor of a running command when it goes out of scope.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(
+        "PROGRAMA PARA GRAFICAR EL FIRING DELAY ANGLE Y EL CONDUCTING ANGLE DEL SCR"));
+    setFixedSize(Twips(11655), Twips(7695));
+
+    // Created in tab order, so the focus chain follows the table by itself.
+    Frame1 = Place(new QGroupBox(QStringLiteral("Instrucciones: "), this), "Frame1", 240, 120, 9375, 615);
+    Text1 = Place(new QLineEdit(QStringLiteral("Introduzca los valores de las variables en los "
+                                               "encasillados y oprima el botón para graficar. Para "
+                                               "terminar oprima el botón de salir. "),
+                                Frame1),
+                  "Text1", 120, 240, 9015, 285);
+    // Instructions, not input: read-only, without a frame, and skipped by Tab.
+    Text1->setReadOnly(true);
+    Text1->setFrame(false);
+    Text1->setFocusPolicy(Qt::NoFocus);
+    Text1->setCursorPosition(0);
+    QPalette instructions = Text1->palette();
+    instructions.setColor(QPalette::Base, instructions.color(QPalette::Button));
+    Text1->setPalette(instructions);
+
+    const QSize plotSize(Twips(5535), Twips(4695));
+    Pic1 = Place(new PlotWidget(plotSize, this), "Pic1", 240, 1320, 5535, 4695);
+    Pic2 = Place(new PlotWidget(plotSize, this), "Pic2", 5880, 1320, 5535, 4695);
+
+    Label1 = Caption(this, "Label1", QStringLiteral("Amplitud (V)"), 600, 6240, 975);
+    Label2 = Caption(this, "Label2", QStringLiteral("Frecuencia (Hz)"), 600, 6720, 1215);
+    Label3 = Caption(this, "Label3", QStringLiteral("Angulo (grados)"), 600, 7200, 1215);
+    Label4 = Caption(this, "Label4", QStringLiteral("Resistencia (Ohms)"), 2880, 6240, 1455);
+    Label5 = Caption(this, "Label5", QStringLiteral("Inductancia (H)"), 2880, 6720, 1215);
+    Label6 = Caption(this, "Label6", QStringLiteral("Escala"), 5400, 6240, 615);
+    T2 = Field(this, "T2", QStringLiteral("2000"), 1920, 6240);
+    T3 = Field(this, "T3", QStringLiteral("0.165"), 1920, 6720);
+    T4 = Field(this, "T4", QStringLiteral("90"), 1920, 7200);
+    T5 = Field(this, "T5", QStringLiteral("1000"), 4440, 6240);
+    T6 = Field(this, "T6", QStringLiteral("100"), 4440, 6720);
+    T7 = Field(this, "T7", QStringLiteral("4"), 6360, 6240);
+    OnGraficar = Button(this, "OnGraficar", QStringLiteral("Graficar"), 7560);
+    OnSalir = Button(this, "OnSalir", QStringLiteral("Salir"), 9000);
+    T8 = Field(this, "T8", QStringLiteral("320"), 6360, 6720);
+    Label7 = Caption(this, "Label7", QStringLiteral("Iteraciones"), 5400, 6720, 855);
+    Label8 = Caption(this, "Label8", QStringLiteral("Firing Delay Angle"), 360, 960, 1575);
+    Label9 = Caption(this, "Label9", QStringLiteral("Conducting Angle"), 6000, 960, 1575);
+
+    // Each caption names its field, for the keyboard and for screen readers.
+    const std::pair<QLabel*, QLineEdit*> pairs[] = {
+        {Label1, T2}, {Label2, T3}, {Label3, T4}, {Label4, T5},
+        {Label5, T6}, {Label6, T7}, {Label7, T8},
+    };
+    for (const auto& [label, field] : pairs) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text());
+    }
+
+    FitFonts();
+
+    connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
+    connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
+}
+
+void Form1::FitFonts()
+{
+    // The headings ask for their family by name and fall back to any sans serif.
+    QFont heading(QStringLiteral("MS Sans Serif"));
+    heading.setStyleHint(QFont::SansSerif);
+    heading.setPointSizeF(8.25);
+    heading.setWeight(QFont::Bold);
+    // The layout is fixed and was drawn for small type: where the fonts of this
+    // system are wider, they shrink until every caption fits its box.
+    heading = FittingFont(heading, {{Label8->text(), Label8->contentsRect().width()},
+                                    {Label9->text(), Label9->contentsRect().width()}});
+    for (QWidget* widget : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label8),
+                            static_cast<QWidget*>(Label9)})
+        widget->setFont(heading);
+    QList<QPair<QString, int>> captions;
+    for (const QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+        captions.append({label->text(), label->contentsRect().width()});
+    for (const QPushButton* button : {OnGraficar, OnSalir})
+        captions.append({button->text(), button->width() - 8});
+    const QFont window = FittingFont(font(), captions);
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (widget != Frame1 && widget != Label8 && widget != Label9)
+            widget->setFont(window);
+    }
+    // The instructions are one line; a margin of a few pixels stays for the edit's own padding.
+    Text1->setFont(FittingFont(window, {{Text1->text(), Text1->width() - 6}}));
+    Text1->setCursorPosition(0);
+}
+
+void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    // The command waits for the user here, so the pointer should not say busy.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1::ApplyScale()
+{
+    plotting::ApplyScale(Read(T7), *Pic1, *Pic2, [this](const std::string& text) {
+        ShowMessage(QMessageBox::NoIcon, QString::fromStdString(text));
+    });
+}
+
+void Form1::OnGraficar_Click()
+{
+    const WaitCursor busy;
+    simulation::CircuitParameters parameters;
+    try {
+        for (PlotWidget* pic : {Pic1, Pic2}) {
+            pic->Scale(-20, 20, 20, -20);
+            pic->Cls();
+        }
+        ApplyScale();
+        plotting::DrawAxes(*Pic1, *Pic2);
+        parameters.Vm = Read(T2);
+        parameters.f = Read(T3);
+        parameters.alpha = Read(T4);
+        parameters.R = Read(T5);
+        parameters.L = Read(T6);
+        parameters.N = Read(T8);
+        LongRunProgress progress(this);
+        simulation::RunCircuit(parameters, *Pic1, *Pic2, progress.Observer());
+    } catch (const plotting::RunTimeError& error) {
+        // What was drawn before the fault stays; the window carries on.
+        Pic1->Flush();
+        Pic2->Flush();
+        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters));
+    }
+}
+
+void Form1::OnSalir_Click()
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace ui

@@ -1,0 +1,64 @@
+#include "longrunprogress.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProgressDialog>
+
+namespace ui {
+
+namespace {
+
+// How often the dialog is brought up to date (and events are handled).
+constexpr qint64 kRefreshMs = 50;
+constexpr int kSteps = 1000;
+
+} // namespace
+
+LongRunProgress::LongRunProgress(QWidget* parent) : m_parent(parent)
+{
+    m_clock.start();
+}
+
+LongRunProgress::~LongRunProgress() = default;
+
+simulation::ProgressObserver LongRunProgress::Observer()
+{
+    return [this](double n, double N) { return Tick(n, N); };
+}
+
+bool LongRunProgress::Tick(double n, double N)
+{
+    const qint64 now = m_clock.elapsed();
+    if (now < kDelayMs || now - m_lastShown < kRefreshMs)
+        return !(m_dialog && m_dialog->wasCanceled());
+    m_lastShown = now;
+
+    if (!m_dialog) {
+        m_dialog = std::make_unique<QProgressDialog>(
+            QStringLiteral("Calculando la corriente…"), QStringLiteral("Cancelar"), 0, kSteps, m_parent);
+        m_dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setAutoReset(false);
+        m_dialog->setAutoClose(false);
+        // The run still works, but the window answers again.
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+    }
+    const double fraction = n / N;
+    if (std::isfinite(fraction) && fraction >= 0) {
+        m_dialog->setLabelText(QStringLiteral("Calculando la corriente: paso %1 de %2")
+                                   .arg(QString::number(n, 'f', 0), QString::number(N, 'g', 15)));
+        m_dialog->setValue(static_cast<int>(std::fmin(fraction, 1.0) * kSteps));
+    } else {
+        m_dialog->setRange(0, 0); // no end in sight: a busy indicator
+    }
+    // setValue handles events only when the value changes, which on a very
+    // long run can take minutes; the Cancel button must answer within a tick.
+    QCoreApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}
+
+} // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QElapsedTimer>
+
+#include "circuitrun.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace ui {
+
+// Keeps a long run answerable: after about a second a modal progress dialog
+// with "Cancelar" appears; cancelling stops the run and keeps what it drew.
+// A shorter run never sees it.
+class LongRunProgress {
+public:
+    explicit LongRunProgress(QWidget* parent);
+    ~LongRunProgress();
+
+    simulation::ProgressObserver Observer();
+
+    static constexpr int kDelayMs = 1000;
+
+private:
+    bool Tick(double n, double N);
+
+    QWidget* m_parent;
+    QElapsedTimer m_clock;
+    qint64 m_lastShown = 0;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace ui

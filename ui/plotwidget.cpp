@@ -1,0 +1,193 @@
+#include "plotwidget.h"
+
+#include <cmath>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "runtimeerror.h"
+
+namespace ui {
+
+namespace {
+
+QRgb ToRgb(plotting::Colour colour)
+{
+    return qRgb(plotting::RedOf(colour), plotting::GreenOf(colour), plotting::BlueOf(colour));
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    throw plotting::RunTimeError(plotting::RunTimeErrorKind::SurfaceFailure, what);
+}
+
+} // namespace
+
+PlotWidget::PlotWidget(const QSize& size, QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(size);
+    setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ResizeImage();
+}
+
+QColor PlotWidget::backgroundColour() const
+{
+    // The application-workspace grey.
+    return palette().color(QPalette::Dark);
+}
+
+QColor PlotWidget::foregroundColour() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void PlotWidget::Scale(float x1, float y1, float x2, float y2)
+{
+    m_scale[0] = x1;
+    m_scale[1] = y1;
+    m_scale[2] = x2;
+    m_scale[3] = y2;
+    m_scaled = true;
+    m_viewport.SetScale(x1, y1, x2, y2);
+}
+
+void PlotWidget::Cls()
+{
+    RequireImage();
+    m_image.fill(backgroundColour());
+    MarkDirty(rect());
+}
+
+void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plotting::Colour> colour)
+{
+    RequireImage();
+    const auto segment = m_viewport.ClipLine(x1, y1, x2, y2);
+    if (!segment)
+        return;
+    const QPoint from(segment->from.x, segment->from.y);
+    const QPoint to(segment->to.x, segment->to.y);
+    QPainter painter;
+    if (!painter.begin(&m_image))
+        Fail("cannot paint on the plot");
+    painter.setPen(QPen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1));
+    painter.drawLine(from, to);
+    painter.end();
+    MarkDirty(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
+}
+
+void PlotWidget::PSet(float x, float y, plotting::Colour colour)
+{
+    RequireImage();
+    const auto pixel = m_viewport.PixelAt(x, y);
+    if (!pixel)
+        return;
+    // Written straight into the image: this runs once per step of the run.
+    const QRgb rgb = ToRgb(colour);
+    const qreal ratio = m_image.devicePixelRatio();
+    if (ratio == 1) {
+        reinterpret_cast<QRgb*>(m_image.scanLine(pixel->y))[pixel->x] = rgb;
+    } else {
+        const int left = int(std::floor(pixel->x * ratio));
+        const int top = int(std::floor(pixel->y * ratio));
+        const int right = std::min(int(std::floor((pixel->x + 1) * ratio)), m_image.width());
+        const int bottom = std::min(int(std::floor((pixel->y + 1) * ratio)), m_image.height());
+        for (int row = top; row < bottom; ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
+            for (int column = left; column < right; ++column)
+                line[column] = rgb;
+        }
+    }
+    MarkDirty(QRect(pixel->x, pixel->y, 1, 1));
+}
+
+void PlotWidget::CurrentX(float x)
+{
+    m_currentX = x;
+}
+
+void PlotWidget::CurrentY(float y)
+{
+    m_currentY = y;
+}
+
+void PlotWidget::Print(int value)
+{
+    RequireImage();
+    const auto anchor = m_viewport.TextAnchor(m_currentX, m_currentY);
+    if (!anchor)
+        return;
+    const QString text = QString::number(value);
+    const QFontMetrics metrics(font());
+    const QRect box(anchor->x, anchor->y, metrics.horizontalAdvance(text), metrics.height());
+    QPainter painter;
+    if (!painter.begin(&m_image))
+        Fail("cannot paint on the plot");
+    painter.setFont(font());
+    painter.setPen(foregroundColour());
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    painter.end();
+    MarkDirty(box);
+}
+
+void PlotWidget::Flush()
+{
+    m_flushQueued = false;
+    if (!m_dirty.isEmpty())
+        update(m_dirty);
+    m_dirty = QRect();
+}
+
+void PlotWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const qreal ratio = m_image.devicePixelRatio();
+    painter.drawImage(area, m_image,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                             area.height() * ratio));
+}
+
+void PlotWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ResizeImage();
+}
+
+void PlotWidget::ResizeImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize devicePixels = size() * ratio;
+    if (!m_image.isNull() && m_image.size() == devicePixels)
+        return;
+    QImage resized(devicePixels, QImage::Format_RGB32);
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(backgroundColour());
+    if (!m_image.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(QPoint(0, 0), m_image);
+    }
+    m_image = resized;
+    m_viewport = plotting::Viewport(width(), height());
+    if (m_scaled)
+        m_viewport.SetScale(m_scale[0], m_scale[1], m_scale[2], m_scale[3]);
+    update();
+}
+
+void PlotWidget::MarkDirty(const QRect& logical)
+{
+    m_dirty |= logical & rect();
+    // One repaint per batch: the flush waits until control is back in the event loop.
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &PlotWidget::Flush, Qt::QueuedConnection);
+    }
+}
+
+void PlotWidget::RequireImage() const
+{
+    if (m_image.isNull())
+        Fail("the plot has no drawing area");
+}
+
+} // namespace ui

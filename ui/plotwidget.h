@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "plotsurface.h"
+#include "viewport.h"
+
+namespace ui {
+
+// A plot surface on screen. The drawing lives in a backing image in device
+// pixels; every operation paints into it and marks what changed, and one
+// repaint per batch (when control returns to the event loop) copies the marked
+// part to the screen. A repaint never re-runs anything.
+class PlotWidget : public QWidget, public plotting::PlotSurface {
+    Q_OBJECT
+
+public:
+    // The layout is fixed, so the size is given once.
+    PlotWidget(const QSize& size, QWidget* parent);
+
+    void Scale(float x1, float y1, float x2, float y2) override;
+    void Cls() override;
+    void Line(float x1, float y1, float x2, float y2,
+              std::optional<plotting::Colour> colour) override;
+    void PSet(float x, float y, plotting::Colour colour) override;
+    void CurrentX(float x) override;
+    void CurrentY(float y) override;
+    void Print(int value) override;
+
+    // Shows what has been drawn so far without waiting for the event loop.
+    void Flush();
+
+    QColor backgroundColour() const;
+    QColor foregroundColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ResizeImage();
+    void MarkDirty(const QRect& logical);
+    void RequireImage() const;
+
+    QImage m_image;
+    plotting::Viewport m_viewport{0, 0};
+    float m_scale[4] = {0, 0, 0, 0};
+    bool m_scaled = false;
+    float m_currentX = 0;
+    float m_currentY = 0;
+    QRect m_dirty;
+    bool m_flushQueued = false;
+};
+
+} // namespace ui
