@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need;
-# does nothing when all of them are there.
+# Installs the Debian packages that building, running and testing need, and
+# any named on the command line; does nothing when all of them are there.
 set -euo pipefail
 
 packages=(
     cmake g++ make
     qt6-base-dev
     libbenchmark-dev
-    xvfb xauth
+    xvfb xauth xdotool
     locales-all
     fonts-dejavu-core
+    "$@"
 )
 
 missing=()

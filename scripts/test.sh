@@ -3,7 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release --parallel "$(nproc)"
+bash scripts/build.sh
 ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"

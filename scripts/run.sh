@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release configuration and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build.sh
+exec build/release/app/control-fase-scr

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+// Modal boxes block a test inside the click that opened them. A watcher polls
+// for them while the click runs, records what they showed and closes them:
+// a message box with its first button, a progress dialog with "Cancelar"
+// once it has been up for cancelAfterMs.
+class ModalWatcher : public QObject {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        QMessageBox::Icon icon;
+        QStringList buttons;
+    };
+
+    explicit ModalWatcher(int cancelAfterMs = 300)
+        : m_cancelAfterMs(cancelAfterMs)
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::Poll);
+        m_timer.start();
+        m_clock.start();
+    }
+
+    QList<Message> messages;
+    qint64 progressShownAtMs = -1; // since the watcher started
+    qint64 cancelledAtMs = -1;
+
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QProgressDialog*>(top))
+                    modal = top;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QStringList buttons;
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text().remove(QLatin1Char('&'));
+            messages.append({box->text(), box->windowTitle(), box->icon(), buttons});
+            if (!box->buttons().isEmpty())
+                box->buttons().first()->click();
+            else
+                box->done(0); // never leave a test hanging on a box without buttons
+        } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            if (progressShownAtMs < 0)
+                progressShownAtMs = m_clock.elapsed();
+            if (cancelledAtMs < 0 && m_clock.elapsed() - progressShownAtMs >= m_cancelAfterMs) {
+                cancelledAtMs = m_clock.elapsed();
+                for (QPushButton* button : progress->findChildren<QPushButton*>())
+                    if (button->text() == QLatin1String("Cancelar"))
+                        button->click();
+            }
+        }
+    }
+
+    int m_cancelAfterMs;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};

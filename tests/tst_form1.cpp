@@ -1,0 +1,524 @@
+#include <clocale>
+#include <cmath>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "circuitrun.h"
+#include "form1.h"
+#include "modalwatcher.h"
+#include "plotwidget.h"
+#include "recordingsurface.h"
+#include "runtimeerror.h"
+
+using simulation::CircuitParameters;
+
+Q_DECLARE_METATYPE(CircuitParameters)
+
+namespace {
+
+const QRgb kCyanPixel = qRgb(0, 255, 255);
+const QRgb kMagentaPixel = qRgb(255, 0, 255);
+const QRgb kRedPixel = qRgb(255, 0, 0);
+const QSize kPlotPixels(369, 313);
+
+struct Point {
+    float t;
+    float i;
+    bool left;
+};
+
+// The points the run computes for these parameters, up to a fault if any.
+std::vector<Point> ComputedPoints(const CircuitParameters& p)
+{
+    RecordingSurface pic1, pic2;
+    try {
+        simulation::RunCircuit(p, pic1, pic2);
+    } catch (const plotting::RunTimeError&) {
+    }
+    std::vector<Point> points;
+    for (const Operation& op : pic1.operations)
+        points.push_back({op.a, op.b, true});
+    for (const Operation& op : pic2.operations)
+        points.push_back({op.a, op.b, false});
+    return points;
+}
+
+// Where a point of the user range -s .. s falls on a plot, y upwards.
+QPoint PixelOf(double x, double y, double s)
+{
+    return {int(std::floor((x + s) / (2 * s) * kPlotPixels.width())),
+            int(std::floor((s - y) / (2 * s) * kPlotPixels.height()))};
+}
+
+bool ColourNear(const QImage& image, QPoint at, QRgb colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (image.rect().contains(p) && image.pixel(p) == colour)
+                return true;
+        }
+    return false;
+}
+
+int Count(const QImage& image, QRgb colour, QRect area = {})
+{
+    if (area.isNull())
+        area = image.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void captionsFit();
+    void nothingDrawnAtStart();
+
+    void plot_data();
+    void plot();
+    void secondPressGivesTheSameImage();
+    void repaintCopiesTheDrawing();
+    void invalidScale_data();
+    void invalidScale();
+    void runErrors_data();
+    void runErrors();
+    void longRunCanBeCancelled();
+    void exitEndsTheEventLoop_data();
+    void exitEndsTheEventLoop();
+
+private:
+    template <typename T> T* Control(const char* name)
+    {
+        T* control = m_form->findChild<T*>(QLatin1String(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void Type(const char* field, const QString& text);
+    ModalWatcher::Message PressGraficar(int cancelAfterMs = 300, ModalWatcher* watcher = nullptr);
+    QImage Image(const char* plot);
+    void VerifyPicture(double scale, const CircuitParameters& p);
+    void VerifyAxes(const QImage& image);
+
+    std::unique_ptr<ui::Form1> m_form;
+};
+
+void TestForm1::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Prueba de control de fase"));
+    const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
+    if (!expected.isEmpty()) {
+        // A locale that was never generated silently stays "C" and would hide the fault.
+        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), expected);
+        QCOMPARE(std::strtod("0.5", nullptr), 0.0);
+    }
+}
+
+void TestForm1::init()
+{
+    m_form = std::make_unique<ui::Form1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestForm1::Type(const char* field, const QString& text)
+{
+    auto* edit = Control<QLineEdit>(field);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+}
+
+ModalWatcher::Message TestForm1::PressGraficar(int cancelAfterMs, ModalWatcher* watcher)
+{
+    ModalWatcher local(cancelAfterMs);
+    ModalWatcher& w = watcher ? *watcher : local;
+    QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+    QCoreApplication::processEvents(); // the plots' batched repaint
+    return w.messages.isEmpty() ? ModalWatcher::Message{} : w.messages.first();
+}
+
+QImage TestForm1::Image(const char* plot)
+{
+    return Control<ui::PlotWidget>(plot)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TestForm1::VerifyAxes(const QImage& image)
+{
+    // Red through the centre, across and down, apart from where ticks and
+    // labels cover it; points drawn later may lie on it.
+    const QPoint origin = PixelOf(0, 0, 1);
+    const auto onAxis = [&](QRect band) {
+        return Count(image, kRedPixel, band) + Count(image, kCyanPixel, band)
+            + Count(image, kMagentaPixel, band);
+    };
+    QVERIFY2(onAxis(QRect(0, origin.y() - 1, image.width(), 3)) > image.width() * 3 / 4,
+             "no horizontal axis");
+    QVERIFY2(onAxis(QRect(origin.x() - 1, 0, 3, image.height())) > image.height() * 3 / 4,
+             "no vertical axis");
+    // Ticks and labels in the foreground colour.
+    QVERIFY(Count(image, Control<ui::PlotWidget>("Pic1")->foregroundColour().rgb()) > 50);
+}
+
+void TestForm1::VerifyPicture(double scale, const CircuitParameters& p)
+{
+    const QImage left = Image("Pic1");
+    const QImage right = Image("Pic2");
+    QCOMPARE(left.size(), kPlotPixels);
+    VerifyAxes(left);
+    VerifyAxes(right);
+
+    int visible = 0;
+    for (const Point& point : ComputedPoints(p)) {
+        const QPoint at = PixelOf(point.t, point.i, scale);
+        if (!QRect(QPoint(1, 1), kPlotPixels - QSize(2, 2)).contains(at))
+            continue;
+        ++visible;
+        if (!ColourNear(point.left ? left : right, at, point.left ? kCyanPixel : kMagentaPixel))
+            QFAIL(qPrintable(QStringLiteral("no point near (%1, %2) for t = %3, i = %4")
+                                 .arg(at.x()).arg(at.y()).arg(point.t).arg(point.i)));
+    }
+    QVERIFY(visible > 0);
+    QCOMPARE(Count(left, kMagentaPixel), 0);
+    QCOMPARE(Count(right, kCyanPixel), 0);
+}
+
+void TestForm1::window()
+{
+    QCOMPARE(m_form->windowTitle(),
+             QStringLiteral("PROGRAMA PARA GRAFICAR EL FIRING DELAY ANGLE Y EL CONDUCTING ANGLE DEL SCR"));
+    QCOMPARE(m_form->size(), QSize(777, 513));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+}
+
+void TestForm1::controls_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("parent");
+
+    const QString form = QStringLiteral("Form1");
+    auto row = [&](const char* name, const char* kind, const QString& text, int l, int t, int w, int h,
+                   const QString& parent) {
+        QTest::newRow(name) << QByteArray(kind) << text << QRect(l, t, w, h) << parent;
+    };
+    row("Frame1", "QGroupBox", QStringLiteral("Instrucciones: "), 240, 120, 9375, 615, form);
+    row("Text1", "QLineEdit",
+        QStringLiteral("Introduzca los valores de las variables en los encasillados y oprima el "
+                       "botón para graficar. Para terminar oprima el botón de salir. "),
+        120, 240, 9015, 285, QStringLiteral("Frame1"));
+    row("Pic1", "ui::PlotWidget", {}, 240, 1320, 5535, 4695, form);
+    row("Pic2", "ui::PlotWidget", {}, 5880, 1320, 5535, 4695, form);
+    row("Label1", "QLabel", QStringLiteral("Amplitud (V)"), 600, 6240, 975, 255, form);
+    row("Label2", "QLabel", QStringLiteral("Frecuencia (Hz)"), 600, 6720, 1215, 255, form);
+    row("Label3", "QLabel", QStringLiteral("Angulo (grados)"), 600, 7200, 1215, 255, form);
+    row("Label4", "QLabel", QStringLiteral("Resistencia (Ohms)"), 2880, 6240, 1455, 255, form);
+    row("Label5", "QLabel", QStringLiteral("Inductancia (H)"), 2880, 6720, 1215, 255, form);
+    row("Label6", "QLabel", QStringLiteral("Escala"), 5400, 6240, 615, 255, form);
+    row("T2", "QLineEdit", QStringLiteral("2000"), 1920, 6240, 615, 285, form);
+    row("T3", "QLineEdit", QStringLiteral("0.165"), 1920, 6720, 615, 285, form);
+    row("T4", "QLineEdit", QStringLiteral("90"), 1920, 7200, 615, 285, form);
+    row("T5", "QLineEdit", QStringLiteral("1000"), 4440, 6240, 615, 285, form);
+    row("T6", "QLineEdit", QStringLiteral("100"), 4440, 6720, 615, 285, form);
+    row("T7", "QLineEdit", QStringLiteral("4"), 6360, 6240, 615, 285, form);
+    row("OnGraficar", "QPushButton", QStringLiteral("Graficar"), 7560, 6240, 1095, 735, form);
+    row("OnSalir", "QPushButton", QStringLiteral("Salir"), 9000, 6240, 1095, 735, form);
+    row("T8", "QLineEdit", QStringLiteral("320"), 6360, 6720, 615, 285, form);
+    row("Label7", "QLabel", QStringLiteral("Iteraciones"), 5400, 6720, 855, 255, form);
+    row("Label8", "QLabel", QStringLiteral("Firing Delay Angle"), 360, 960, 1575, 255, form);
+    row("Label9", "QLabel", QStringLiteral("Conducting Angle"), 6000, 960, 1575, 255, form);
+}
+
+void TestForm1::controls()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    QFETCH(QString, parent);
+
+    auto* control = Control<QWidget>(QTest::currentDataTag());
+    QCOMPARE(QByteArray(control->metaObject()->className()), kind);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QVERIFY(control->isVisible());
+    if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QCOMPARE(edit->text(), text);
+    else if (auto* button = qobject_cast<QPushButton*>(control))
+        QCOMPARE(button->text(), text);
+    else if (auto* frame = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(frame->title(), text);
+}
+
+void TestForm1::tabOrder()
+{
+    const QStringList expected = {"T2", "T3", "T4", "T5", "T6", "T7", "OnGraficar", "OnSalir", "T8"};
+    QStringList chain;
+    QWidget* widget = Control<QWidget>("T2");
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->window() == m_form.get())
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != Control<QWidget>("T2") && chain.size() <= expected.size());
+    QCOMPARE(chain, expected);
+
+    // Each field is named by its caption, for screen readers and the keyboard.
+    const std::pair<const char*, const char*> pairs[] = {{"Label1", "T2"}, {"Label2", "T3"},
+                                                         {"Label3", "T4"}, {"Label4", "T5"},
+                                                         {"Label5", "T6"}, {"Label6", "T7"},
+                                                         {"Label7", "T8"}};
+    for (const auto& [label, field] : pairs) {
+        QCOMPARE(Control<QLabel>(label)->buddy(), Control<QWidget>(field));
+        QCOMPARE(Control<QWidget>(field)->accessibleName(), Control<QLabel>(label)->text());
+    }
+    QVERIFY(!Control<QPushButton>("OnGraficar")->isDefault());
+    QVERIFY(!Control<QPushButton>("OnGraficar")->autoDefault());
+}
+
+void TestForm1::captionsFit()
+{
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                             "Label8", "Label9"}) {
+        const auto* label = Control<QLabel>(name);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 name);
+    }
+    const auto* text1 = Control<QLineEdit>("Text1");
+    QVERIFY(text1->fontMetrics().horizontalAdvance(text1->text()) <= text1->width());
+    QVERIFY(Control<QLabel>("Label8")->font().bold());
+    QVERIFY(!text1->font().bold());
+    QVERIFY(!Control<QLabel>("Label1")->font().bold());
+}
+
+void TestForm1::nothingDrawnAtStart()
+{
+    for (const char* plot : {"Pic1", "Pic2"}) {
+        const QImage image = Image(plot);
+        const QRgb background = Control<ui::PlotWidget>(plot)->backgroundColour().rgb();
+        QCOMPARE(Count(image, background), image.width() * image.height());
+    }
+}
+
+void TestForm1::plot_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<CircuitParameters>("p");
+
+    const CircuitParameters defaults{2000, 0.165, 90, 1000, 100, 320};
+    QTest::newRow("defaults") << QString() << QString() << 4.0 << defaults;
+    QTest::newRow("scale 2 zooms in") << "T7" << "2" << 2.0 << defaults;
+    QTest::newRow("scale 20 zooms out") << "T7" << "20" << 20.0 << defaults;
+    QTest::newRow("scale 4abc reads 4") << "T7" << "4abc" << 4.0 << defaults;
+    QTest::newRow("firing angle 45") << "T4" << "45" << 4.0 << CircuitParameters{2000, 0.165, 45, 1000, 100, 320};
+    QTest::newRow("decimal comma frequency") << "T3" << "0,165" << 4.0 << CircuitParameters{2000, 0, 90, 1000, 100, 320};
+}
+
+void TestForm1::plot()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(double, scale);
+    QFETCH(CircuitParameters, p);
+
+    if (!field.isEmpty())
+        Type(field.toLatin1().constData(), text);
+    const auto message = PressGraficar();
+    QCOMPARE(message.text, QString());
+    VerifyPicture(scale, p);
+
+    if (p.f == 0) {
+        // No source: every point at zero current, all of them on the left.
+        const QImage left = Image("Pic1");
+        const int row = PixelOf(0, 0, scale).y();
+        QVERIFY(Count(left, kCyanPixel) > 0);
+        QCOMPARE(Count(left, kCyanPixel, QRect(0, row - 1, left.width(), 3)), Count(left, kCyanPixel));
+        QCOMPARE(Count(Image("Pic2"), kMagentaPixel), 0);
+    }
+}
+
+void TestForm1::secondPressGivesTheSameImage()
+{
+    PressGraficar();
+    const QImage left = Image("Pic1"), right = Image("Pic2");
+    PressGraficar();
+    QCOMPARE(Image("Pic1"), left);
+    QCOMPARE(Image("Pic2"), right);
+
+    // A drawing at another scale is cleared away, not drawn over.
+    Type("T7", QStringLiteral("2"));
+    PressGraficar();
+    Type("T7", QStringLiteral("4"));
+    PressGraficar();
+    QCOMPARE(Image("Pic1"), left);
+}
+
+void TestForm1::repaintCopiesTheDrawing()
+{
+    PressGraficar();
+    const QImage before = Image("Pic1");
+    auto* pic = Control<ui::PlotWidget>("Pic1");
+    pic->hide();
+    pic->show();
+    pic->repaint();
+    QCOMPARE(Image("Pic1"), before);
+}
+
+void TestForm1::invalidScale_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("25") << "25";
+    QTest::newRow("20.5") << "20.5";
+    QTest::newRow("0") << "0";
+    QTest::newRow("negative") << "-4";
+    QTest::newRow("not a number") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("decimal comma") << "0,5";
+}
+
+void TestForm1::invalidScale()
+{
+    QFETCH(QString, scale);
+    Type("T7", scale);
+    ModalWatcher watcher;
+    PressGraficar(300, &watcher);
+    QCOMPARE(watcher.messages.size(), 1);
+    const auto& message = watcher.messages.first();
+    QCOMPARE(message.text, QStringLiteral("ERROR DE ESCALA"));
+    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    // Axes and curve still come, on the range the plots had: -20 .. 20.
+    VerifyPicture(20, {2000, 0.165, 90, 1000, 100, 320});
+}
+
+void TestForm1::runErrors_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<int>("cyan"); // pixels the run drew before its fault
+    QTest::addColumn<bool>("someMagenta");
+
+    QTest::newRow("zero steps") << "T8" << "0"
+                                << QStringList{"división por cero", "«Iteraciones» vale 0"} << 0 << false;
+    QTest::newRow("zero inductance") << "T6" << "0"
+                                     << QStringList{"operación no válida", "«Inductancia» vale 0"} << 1 << false;
+    QTest::newRow("steps too coarse") << "T6" << "1"
+                                      << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"} << -1 << false;
+    QTest::newRow("values too large") << "T2" << "1e308"
+                                      << QStringList{"desbordamiento", "demasiado grande"} << -1 << false;
+}
+
+void TestForm1::runErrors()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, says);
+    QFETCH(int, cyan);
+    QFETCH(bool, someMagenta);
+
+    if (field == QLatin1String("T2"))
+        Type("T6", QStringLiteral("1e-300"));
+    Type(field.toLatin1().constData(), text);
+    ModalWatcher watcher;
+    PressGraficar(300, &watcher);
+    QCOMPARE(watcher.messages.size(), 1);
+    const auto& message = watcher.messages.first();
+    for (const QString& part : says)
+        QVERIFY2(message.text.contains(part), qPrintable(message.text));
+    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+
+    // The axes stay and so does what the run drew before the fault.
+    const QImage left = Image("Pic1"), right = Image("Pic2");
+    VerifyAxes(left);
+    VerifyAxes(right);
+    if (cyan >= 0)
+        QCOMPARE(Count(left, kCyanPixel), cyan);
+    QCOMPARE(Count(right, kMagentaPixel) > 0, someMagenta);
+    if (cyan == 1)
+        QCOMPARE(left.pixel(PixelOf(0, 0, 4)), kCyanPixel); // the start point
+
+    // The window is still there and answers the next command.
+    QVERIFY(m_form->isVisible());
+    Type("T2", QStringLiteral("2000"));
+    Type("T6", QStringLiteral("100"));
+    Type("T8", QStringLiteral("320"));
+    QCOMPARE(PressGraficar().text, QString());
+    VerifyPicture(4, {2000, 0.165, 90, 1000, 100, 320});
+}
+
+void TestForm1::longRunCanBeCancelled()
+{
+    Type("T8", QStringLiteral("10000000000"));
+    ModalWatcher watcher(300);
+    PressGraficar(300, &watcher);
+    const qint64 returnedAt = watcher.elapsedMs();
+
+    QVERIFY2(watcher.progressShownAtMs >= 900, qPrintable(QString::number(watcher.progressShownAtMs)));
+    QVERIFY(watcher.cancelledAtMs > 0);
+    QVERIFY2(returnedAt - watcher.cancelledAtMs < 1000,
+             qPrintable(QStringLiteral("stopped %1 ms after Cancelar").arg(returnedAt - watcher.cancelledAtMs)));
+    QVERIFY(watcher.messages.isEmpty());
+    // What was computed stays: the first points, at the origin on the left.
+    QVERIFY(ColourNear(Image("Pic1"), PixelOf(0, 0, 4), kCyanPixel));
+    VerifyAxes(Image("Pic2"));
+}
+
+void TestForm1::exitEndsTheEventLoop_data()
+{
+    QTest::addColumn<bool>("bySalir");
+    QTest::newRow("Salir") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+void TestForm1::exitEndsTheEventLoop()
+{
+    QFETCH(bool, bySalir);
+    QTimer::singleShot(0, this, [&] {
+        if (bySalir)
+            QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
+        else
+            m_form->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
