@@ -2,9 +2,16 @@
 
 #include <sys/resource.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
 #include <benchmark/benchmark.h>
 
 #include "circuitrun.h"
+#include "form1.h"
+#include "vectorstate.h"
 
 namespace {
 
@@ -31,6 +38,7 @@ void BM_BareArithmetic(benchmark::State& state)
 {
     const CircuitParameters p = Parameters(state);
     for (auto _ : state) {
+        simulation::CleanVectorState(); // as the run does, so that both start alike
         const double omega = p.f * 6.2832;
         const double h = 3.1416 / p.N;
         double t = 0, i = 0, sum = 0;
@@ -73,7 +81,52 @@ void BM_RunCircuitDiscarding(benchmark::State& state)
     ReportPerStep(state);
 }
 
+// The whole plot command on the real window, offscreen: clearing, scale,
+// axes and labels, reading the fields, the run drawing into the plot widgets.
+// With N = -1 the run makes no steps, which leaves the command's fixed cost.
+void BM_PlotCommand(benchmark::State& state)
+{
+    ui::Form1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        state.SkipWithError("the window was not shown");
+    form.findChild<QLineEdit*>(QStringLiteral("T8"))->setText(QString::number(state.range(0)));
+    auto* graficar = form.findChild<QPushButton*>(QStringLiteral("OnGraficar"));
+    for (auto _ : state) {
+        graficar->click();
+        QCoreApplication::processEvents(); // the plots' one repaint
+    }
+    if (state.range(0) < 0)
+        state.SetLabel("fixed cost");
+    else
+        ReportPerStep(state);
+}
+
+// Creating the window and showing it, in a running application.
+void BM_WindowShown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ui::Form1 form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            state.SkipWithError("the window was not shown");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BareArithmetic)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCircuitDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotCommand)->Arg(-1)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

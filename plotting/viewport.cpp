@@ -30,18 +30,6 @@ void Viewport::SetScale(float x1, float y1, float x2, float y2)
         && std::isfinite(m_sy) && m_sx != 0 && m_sy != 0;
 }
 
-std::optional<PixelPoint> Viewport::PixelAt(float x, float y) const
-{
-    if (!m_usable)
-        return std::nullopt;
-    const double px = MapX(x);
-    const double py = MapY(y);
-    // Written so that NaN fails too.
-    if (!(px >= 0 && px < m_width && py >= 0 && py < m_height))
-        return std::nullopt;
-    return PixelPoint{static_cast<int>(px), static_cast<int>(py)};
-}
-
 std::optional<PixelSegment> Viewport::ClipLine(float x1, float y1, float x2, float y2) const
 {
     if (!m_usable)

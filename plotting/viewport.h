@@ -28,8 +28,17 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // The pixel under (x, y); empty when it lies outside the area.
-    std::optional<PixelPoint> PixelAt(float x, float y) const;
+    // The pixel under (x, y); empty when it lies outside the area. Inline:
+    // it runs once per step of a run.
+    std::optional<PixelPoint> PixelAt(float x, float y) const
+    {
+        const double px = MapX(x);
+        const double py = MapY(y);
+        // Written so that NaN fails too; an unusable range maps nothing.
+        if (!(m_usable && px >= 0 && px < m_width && py >= 0 && py < m_height))
+            return std::nullopt;
+        return PixelPoint{static_cast<int>(px), static_cast<int>(py)};
+    }
 
     // The part of the segment inside the area, grown by one pixel on each
     // side so that a line ending just outside still reaches the edge.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runtimeerror.h"
+#include "vectorstate.h"
 
 namespace simulation {
 
@@ -75,6 +76,7 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
     CheckQuotient(h, 3.1416, N);
 
     pic1.PSet(0, 0, plotting::kCyan);
+    CleanVectorState();
 
     double t = 0;
     double i = 0;
@@ -126,6 +128,7 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
             untilProgress = kProgressInterval;
             if (!progress(n, N))
                 return;
+            CleanVectorState();
         }
     }
 }

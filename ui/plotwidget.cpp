@@ -56,6 +56,7 @@ void PlotWidget::Cls()
 {
     RequireImage();
     m_image.fill(backgroundColour());
+    TakePixels();
     MarkDirty(rect());
 }
 
@@ -73,32 +74,44 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
     painter.setPen(QPen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1));
     painter.drawLine(from, to);
     painter.end();
+    TakePixels();
     MarkDirty(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
 {
-    RequireImage();
+    // This runs once per step of a run, so its common path is short: a point
+    // on the pixel the previous one set, in the same colour, changes nothing.
     const auto pixel = m_viewport.PixelAt(x, y);
-    if (!pixel)
+    if (!pixel || (pixel->x == m_lastPoint.x && pixel->y == m_lastPoint.y && colour == m_lastColour))
         return;
-    // Written straight into the image: this runs once per step of the run.
+    SetPixel(*pixel, colour);
+}
+
+void PlotWidget::SetPixel(plotting::PixelPoint pixel, plotting::Colour colour)
+{
+    RequireImage();
+    m_lastPoint = pixel;
+    m_lastColour = colour;
     const QRgb rgb = ToRgb(colour);
-    const qreal ratio = m_image.devicePixelRatio();
-    if (ratio == 1) {
-        reinterpret_cast<QRgb*>(m_image.scanLine(pixel->y))[pixel->x] = rgb;
-    } else {
-        const int left = int(std::floor(pixel->x * ratio));
-        const int top = int(std::floor(pixel->y * ratio));
-        const int right = std::min(int(std::floor((pixel->x + 1) * ratio)), m_image.width());
-        const int bottom = std::min(int(std::floor((pixel->y + 1) * ratio)), m_image.height());
-        for (int row = top; row < bottom; ++row) {
-            QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
-            for (int column = left; column < right; ++column)
-                line[column] = rgb;
-        }
+    if (m_ratio == 1)
+        reinterpret_cast<QRgb*>(m_pixels + pixel.y * m_bytesPerLine)[pixel.x] = rgb;
+    else
+        FillDevicePixels(pixel, rgb);
+    MarkDirty(pixel.x, pixel.y, pixel.x + 1, pixel.y + 1);
+}
+
+void PlotWidget::FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb)
+{
+    const int left = int(std::floor(pixel.x * m_ratio));
+    const int top = int(std::floor(pixel.y * m_ratio));
+    const int right = std::min(int(std::floor((pixel.x + 1) * m_ratio)), m_image.width());
+    const int bottom = std::min(int(std::floor((pixel.y + 1) * m_ratio)), m_image.height());
+    for (int row = top; row < bottom; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(m_pixels + row * m_bytesPerLine);
+        for (int column = left; column < right; ++column)
+            line[column] = rgb;
     }
-    MarkDirty(QRect(pixel->x, pixel->y, 1, 1));
 }
 
 void PlotWidget::CurrentX(float x)
@@ -127,15 +140,16 @@ void PlotWidget::Print(int value)
     painter.setPen(foregroundColour());
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     painter.end();
+    TakePixels();
     MarkDirty(box);
 }
 
 void PlotWidget::Flush()
 {
     m_flushQueued = false;
-    if (!m_dirty.isEmpty())
-        update(m_dirty);
-    m_dirty = QRect();
+    if (m_dirtyRight > m_dirtyLeft && m_dirtyBottom > m_dirtyTop)
+        update(QRect(QPoint(m_dirtyLeft, m_dirtyTop), QPoint(m_dirtyRight - 1, m_dirtyBottom - 1)));
+    m_dirtyLeft = m_dirtyTop = m_dirtyRight = m_dirtyBottom = 0;
 }
 
 void PlotWidget::paintEvent(QPaintEvent* event)
@@ -168,6 +182,7 @@ void PlotWidget::ResizeImage()
         painter.drawImage(QPoint(0, 0), m_image);
     }
     m_image = resized;
+    TakePixels();
     m_viewport = plotting::Viewport(width(), height());
     if (m_scaled)
         m_viewport.SetScale(m_scale[0], m_scale[1], m_scale[2], m_scale[3]);
@@ -176,7 +191,24 @@ void PlotWidget::ResizeImage()
 
 void PlotWidget::MarkDirty(const QRect& logical)
 {
-    m_dirty |= logical & rect();
+    const QRect changed = logical & rect();
+    if (!changed.isEmpty())
+        MarkDirty(changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1);
+}
+
+void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
+{
+    if (m_dirtyRight <= m_dirtyLeft) {
+        m_dirtyLeft = left;
+        m_dirtyTop = top;
+        m_dirtyRight = right;
+        m_dirtyBottom = bottom;
+    } else {
+        m_dirtyLeft = std::min(m_dirtyLeft, left);
+        m_dirtyTop = std::min(m_dirtyTop, top);
+        m_dirtyRight = std::max(m_dirtyRight, right);
+        m_dirtyBottom = std::max(m_dirtyBottom, bottom);
+    }
     // One repaint per batch: the flush waits until control is back in the event loop.
     if (!m_flushQueued) {
         m_flushQueued = true;
@@ -184,9 +216,17 @@ void PlotWidget::MarkDirty(const QRect& logical)
     }
 }
 
+void PlotWidget::TakePixels()
+{
+    m_lastPoint = {-1, -1}; // whatever was drawn may have covered the last point
+    m_pixels = m_image.bits(); // detaches, so the writes stay this image's own
+    m_bytesPerLine = m_image.bytesPerLine();
+    m_ratio = m_image.devicePixelRatio();
+}
+
 void PlotWidget::RequireImage() const
 {
-    if (m_image.isNull())
+    if (!m_pixels)
         Fail("the plot has no drawing area");
 }
 

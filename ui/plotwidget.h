@@ -40,16 +40,32 @@ protected:
 
 private:
     void ResizeImage();
+    void MarkDirty(int left, int top, int right, int bottom);
     void MarkDirty(const QRect& logical);
+    // After anything that may have reallocated or painted over the image's pixels.
+    void TakePixels();
+    // Out of line, so that the common path of PSet stays small.
+    [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour);
+    void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
     void RequireImage() const;
 
     QImage m_image;
+    // The image's own pixels, written directly by PSet.
+    uchar* m_pixels = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    qreal m_ratio = 1;
+    plotting::PixelPoint m_lastPoint{-1, -1};
+    plotting::Colour m_lastColour = 0;
     plotting::Viewport m_viewport{0, 0};
     float m_scale[4] = {0, 0, 0, 0};
     bool m_scaled = false;
     float m_currentX = 0;
     float m_currentY = 0;
-    QRect m_dirty;
+    // What changed since the last flush, in logical pixels, right and bottom exclusive.
+    int m_dirtyLeft = 0;
+    int m_dirtyTop = 0;
+    int m_dirtyRight = 0;
+    int m_dirtyBottom = 0;
     bool m_flushQueued = false;
 };
 
