@@ -167,7 +167,10 @@ ModalWatcher::Message TestForm1::PressGraficar(int cancelAfterMs, ModalWatcher* 
 
 QImage TestForm1::Image(const char* plot)
 {
-    return Control<ui::PlotWidget>(plot)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // On a scaled screen every logical pixel is a block of device pixels; one
+    // sample per block gives back the logical picture.
+    const QImage image = Control<ui::PlotWidget>(plot)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return image.scaled(kPlotPixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 void TestForm1::VerifyAxes(const QImage& image)
@@ -216,6 +219,13 @@ void TestForm1::window()
              QStringLiteral("PROGRAMA PARA GRAFICAR EL FIRING DELAY ANGLE Y EL CONDUCTING ANGLE DEL SCR"));
     QCOMPARE(m_form->size(), QSize(777, 513));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+
+    // The plots keep their drawing in device pixels, so a scaled screen stays crisp.
+    const qreal ratio = qEnvironmentVariableIsSet("EXPECTED_DEVICE_PIXEL_RATIO")
+        ? qEnvironmentVariable("EXPECTED_DEVICE_PIXEL_RATIO").toDouble()
+        : 1.0;
+    QCOMPARE(m_form->devicePixelRatioF(), ratio);
+    QCOMPARE(Control<ui::PlotWidget>("Pic1")->grab().toImage().size(), kPlotPixels * ratio);
 }
 
 void TestForm1::controls_data()
