@@ -13,7 +13,8 @@ std::string Describe(RunTimeErrorKind kind, const std::string& detail)
 } // namespace
 
 RunTimeError::RunTimeError(RunTimeErrorKind kind, const std::string& detail)
-    : std::runtime_error(Describe(kind, detail)), m_kind(kind)
+    : std::runtime_error(Describe(kind, detail))
+    , m_kind(kind)
 {
 }
 

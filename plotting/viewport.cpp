@@ -14,7 +14,9 @@ bool Within(double v, double low, double high) { return v >= low && v <= high; }
 
 } // namespace
 
-Viewport::Viewport(int width, int height) : m_width(width), m_height(height)
+Viewport::Viewport(int width, int height)
+    : m_width(width)
+    , m_height(height)
 {
     SetScale(0, 0, static_cast<float>(width), static_cast<float>(height));
 }

@@ -29,7 +29,7 @@ namespace {
 
 // A quotient is infinite by division by zero when a finite dividend met a zero divisor.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseForQuotient(double value, double dividend,
-                                                              double divisor)
+                                                             double divisor)
 {
     if (std::isinf(value) && divisor == 0 && std::isfinite(dividend))
         throw RunTimeError(RunTimeErrorKind::DivisionByZero);

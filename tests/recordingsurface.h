@@ -13,7 +13,13 @@ struct Journal {
 };
 
 struct Operation {
-    enum Kind { Scale, Cls, Line, PSet, CurrentX, CurrentY, Print };
+    enum Kind { Scale,
+                Cls,
+                Line,
+                PSet,
+                CurrentX,
+                CurrentY,
+                Print };
     Kind kind;
     float a = 0, b = 0, c = 0, d = 0;
     std::optional<plotting::Colour> colour;
@@ -23,7 +29,8 @@ struct Operation {
 
 class RecordingSurface : public plotting::PlotSurface {
 public:
-    explicit RecordingSurface(Journal* journal = nullptr) : m_journal(journal) {}
+    explicit RecordingSurface(Journal* journal = nullptr)
+        : m_journal(journal) {}
 
     std::vector<Operation> operations;
 

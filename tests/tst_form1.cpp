@@ -106,7 +106,8 @@ private slots:
     void exitEndsTheEventLoop();
 
 private:
-    template <typename T> T* Control(const char* name)
+    template <typename T>
+    T* Control(const char* name)
     {
         T* control = m_form->findChild<T*>(QLatin1String(name));
         if (!control)
@@ -206,7 +207,10 @@ void TestForm1::VerifyPicture(double scale, const CircuitParameters& p)
         ++visible;
         if (!ColourNear(point.left ? left : right, at, point.left ? kCyanPixel : kMagentaPixel))
             QFAIL(qPrintable(QStringLiteral("no point near (%1, %2) for t = %3, i = %4")
-                                 .arg(at.x()).arg(at.y()).arg(point.t).arg(point.i)));
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(point.t)
+                                 .arg(point.i)));
     }
     QVERIFY(visible > 0);
     QCOMPARE(Count(left, kMagentaPixel), 0);
@@ -302,10 +306,7 @@ void TestForm1::tabOrder()
     QCOMPARE(chain, expected);
 
     // Each field is named by its caption, for screen readers and the keyboard.
-    const std::pair<const char*, const char*> pairs[] = {{"Label1", "T2"}, {"Label2", "T3"},
-                                                         {"Label3", "T4"}, {"Label4", "T5"},
-                                                         {"Label5", "T6"}, {"Label6", "T7"},
-                                                         {"Label7", "T8"}};
+    const std::pair<const char*, const char*> pairs[] = {{"Label1", "T2"}, {"Label2", "T3"}, {"Label3", "T4"}, {"Label4", "T5"}, {"Label5", "T6"}, {"Label6", "T7"}, {"Label7", "T8"}};
     for (const auto& [label, field] : pairs) {
         QCOMPARE(Control<QLabel>(label)->buddy(), Control<QWidget>(field));
         QCOMPARE(Control<QWidget>(field)->accessibleName(), Control<QLabel>(label)->text());
@@ -347,11 +348,11 @@ void TestForm1::plot_data()
 
     const CircuitParameters defaults{2000, 0.165, 90, 1000, 100, 320};
     QTest::newRow("defaults") << QString() << QString() << 4.0 << defaults;
-    QTest::newRow("scale 2 zooms in") << "T7" << "2" << 2.0 << defaults;
-    QTest::newRow("scale 20 zooms out") << "T7" << "20" << 20.0 << defaults;
-    QTest::newRow("scale 4abc reads 4") << "T7" << "4abc" << 4.0 << defaults;
-    QTest::newRow("firing angle 45") << "T4" << "45" << 4.0 << CircuitParameters{2000, 0.165, 45, 1000, 100, 320};
-    QTest::newRow("decimal comma frequency") << "T3" << "0,165" << 4.0 << CircuitParameters{2000, 0, 90, 1000, 100, 320};
+    QTest::newRow("scale 2 zooms in") << "T7" << QStringLiteral("2") << 2.0 << defaults;
+    QTest::newRow("scale 20 zooms out") << "T7" << QStringLiteral("20") << 20.0 << defaults;
+    QTest::newRow("scale 4abc reads 4") << "T7" << QStringLiteral("4abc") << 4.0 << defaults;
+    QTest::newRow("firing angle 45") << "T4" << QStringLiteral("45") << 4.0 << CircuitParameters{2000, 0.165, 45, 1000, 100, 320};
+    QTest::newRow("decimal comma frequency") << "T3" << QStringLiteral("0,165") << 4.0 << CircuitParameters{2000, 0, 90, 1000, 100, 320};
 }
 
 void TestForm1::plot()
@@ -440,13 +441,13 @@ void TestForm1::runErrors_data()
     QTest::addColumn<int>("cyan"); // pixels the run drew before its fault
     QTest::addColumn<bool>("someMagenta");
 
-    QTest::newRow("zero steps") << "T8" << "0"
+    QTest::newRow("zero steps") << "T8" << QStringLiteral("0")
                                 << QStringList{"división por cero", "«Iteraciones» vale 0"} << 0 << false;
-    QTest::newRow("zero inductance") << "T6" << "0"
+    QTest::newRow("zero inductance") << "T6" << QStringLiteral("0")
                                      << QStringList{"operación no válida", "«Inductancia» vale 0"} << 1 << false;
-    QTest::newRow("steps too coarse") << "T6" << "1"
+    QTest::newRow("steps too coarse") << "T6" << QStringLiteral("1")
                                       << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"} << -1 << false;
-    QTest::newRow("values too large") << "T2" << "1e308"
+    QTest::newRow("values too large") << "T2" << QStringLiteral("1e308")
                                       << QStringList{"desbordamiento", "demasiado grande"} << -1 << false;
 }
 

@@ -75,8 +75,8 @@ void TestTextNumber::conversion_data()
         << ("0." + QByteArray(400, '0') + "1") << 0.0;
     QTest::newRow("zero with huge exponent") << QByteArray("0e999") << 0.0;
     QTest::newRow("non-ASCII after digits") << QByteArray("12\xc3\xb3") << 12.0;
-    QTest::newRow("non-ASCII first") << QByteArray("\xc3\xb3" "12") << 0.0;
-    QTest::newRow("NUL ends it") << QByteArray("3\0" "4", 3) << 3.0;
+    QTest::newRow("non-ASCII first") << (QByteArray("\xc3\xb3") + "12") << 0.0;
+    QTest::newRow("NUL ends it") << QByteArray("3\0004", 3) << 3.0;
 }
 
 void TestTextNumber::conversion()

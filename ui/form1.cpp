@@ -87,7 +87,8 @@ public:
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent)
+Form1::Form1(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(
@@ -135,8 +136,13 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 
     // Each caption names its field, for the keyboard and for screen readers.
     const std::pair<QLabel*, QLineEdit*> pairs[] = {
-        {Label1, T2}, {Label2, T3}, {Label3, T4}, {Label4, T5},
-        {Label5, T6}, {Label6, T7}, {Label7, T8},
+        {Label1, T2},
+        {Label2, T3},
+        {Label3, T4},
+        {Label4, T5},
+        {Label5, T6},
+        {Label6, T7},
+        {Label7, T8},
     };
     for (const auto& [label, field] : pairs) {
         label->setBuddy(field);
@@ -158,8 +164,7 @@ void Form1::FitFonts()
     heading.setWeight(QFont::Bold);
     // The layout is fixed and was drawn for small type: where the fonts of this
     // system are wider, they shrink until every caption fits its box.
-    heading = FittingFont(heading, {{Label8->text(), Label8->contentsRect().width()},
-                                    {Label9->text(), Label9->contentsRect().width()}});
+    heading = FittingFont(heading, {{Label8->text(), Label8->contentsRect().width()}, {Label9->text(), Label9->contentsRect().width()}});
     for (QWidget* widget : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label8),
                             static_cast<QWidget*>(Label9)})
         widget->setFont(heading);

@@ -16,7 +16,8 @@ constexpr int kSteps = 1000;
 
 } // namespace
 
-LongRunProgress::LongRunProgress(QWidget* parent) : m_parent(parent)
+LongRunProgress::LongRunProgress(QWidget* parent)
+    : m_parent(parent)
 {
     m_clock.start();
 }

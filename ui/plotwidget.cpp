@@ -23,7 +23,8 @@ QRgb ToRgb(plotting::Colour colour)
 
 } // namespace
 
-PlotWidget::PlotWidget(const QSize& size, QWidget* parent) : QWidget(parent)
+PlotWidget::PlotWidget(const QSize& size, QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(size);
     setAttribute(Qt::WA_StaticContents);
@@ -218,7 +219,7 @@ void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
 
 void PlotWidget::TakePixels()
 {
-    m_lastPoint = {-1, -1}; // whatever was drawn may have covered the last point
+    m_lastPoint = {-1, -1};    // whatever was drawn may have covered the last point
     m_pixels = m_image.bits(); // detaches, so the writes stay this image's own
     m_bytesPerLine = m_image.bytesPerLine();
     m_ratio = m_image.devicePixelRatio();
