@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool
     locales-all
     fonts-dejavu-core
+    clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
     "$@"
 )
 

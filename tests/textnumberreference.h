@@ -1,23 +1,41 @@
 #pragma once
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
-#include <regex>
 #include <string>
 #include <string_view>
 
-// A second, independent reading of the field rule for tests: a regular
-// expression finds the prefix and the C library, forced to the "C" locale,
-// converts it.
+// A second, independent reading of the field rule, for tests and fuzzing: the
+// prefix is found with plain string searches and converted by the C library
+// forced to the "C" locale (which also settles rounding, overflow to infinity
+// and underflow to zero on its own).
 inline double ReferenceTextToNumber(std::string_view text)
 {
-    static const std::regex prefix(R"(^[ \t]*([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?))");
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    const std::string owned(text.substr(0, text.find('\0')));
-    std::smatch match;
-    if (!std::regex_search(owned, match, prefix))
+    constexpr std::string_view digits = "0123456789";
+    const auto digitsEnd = [&](size_t from) { return std::min(text.find_first_not_of(digits, from), text.size()); };
+    const auto at = [&](size_t i, std::string_view set) { return i < text.size() && set.find(text[i]) != std::string_view::npos; };
+
+    const size_t start = std::min(text.find_first_not_of(" \t"), text.size());
+    size_t end = start + (at(start, "+-") ? 1 : 0);
+    const size_t integerEnd = digitsEnd(end);
+    size_t count = integerEnd - end;
+    end = integerEnd;
+    if (at(end, ".")) {
+        const size_t fractionEnd = digitsEnd(end + 1);
+        count += fractionEnd - end - 1;
+        end = fractionEnd;
+    }
+    if (count == 0)
         return 0;
-    const std::string number = match[1].str();
+    if (at(end, "eE")) {
+        const size_t exponentStart = end + 1 + (at(end + 1, "+-") ? 1 : 0);
+        const size_t exponentEnd = digitsEnd(exponentStart);
+        if (exponentEnd > exponentStart)
+            end = exponentEnd;
+    }
+    const std::string number(text.substr(start, end - start));
     return strtod_l(number.c_str(), nullptr, cLocale);
 }

@@ -103,7 +103,7 @@ void TestPlotting::axesOnEachSurface()
         for (int j = 0; j < 21; ++j) {
             const int k = -20 + 2 * j;
             const auto kf = static_cast<float>(k);
-            const Operation* op = &ops[size_t(2 + 8 * j)];
+            const Operation* op = &ops[2 + 8 * size_t(j)];
             QCOMPARE(op[0].kind, Operation::Line);
             QCOMPARE((std::array{op[0].a, op[0].b, op[0].c, op[0].d}), (std::array{kf, minus02, kf, 0.2f}));
             QVERIFY(!op[0].colour);
