@@ -27,6 +27,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // False for a range of zero width or height, or with a bound that is not finite.
+    bool usable() const { return m_usable; }
 
     // The pixel under (x, y); empty when it lies outside the area. Inline:
     // it runs once per step of a run.

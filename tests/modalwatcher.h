@@ -20,10 +20,10 @@ public:
         QStringList buttons;
     };
 
-    explicit ModalWatcher(int cancelAfterMs = 300)
+    explicit ModalWatcher(int cancelAfterMs = 300, int pollMs = 20)
         : m_cancelAfterMs(cancelAfterMs)
     {
-        m_timer.setInterval(20);
+        m_timer.setInterval(pollMs);
         connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::Poll);
         m_timer.start();
         m_clock.start();

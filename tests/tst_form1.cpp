@@ -10,6 +10,7 @@
 #include "circuitrun.h"
 #include "form1.h"
 #include "modalwatcher.h"
+#include "plotexpectations.h"
 #include "plotwidget.h"
 #include "recordingsurface.h"
 #include "runtimeerror.h"
@@ -17,66 +18,6 @@
 using simulation::CircuitParameters;
 
 Q_DECLARE_METATYPE(CircuitParameters)
-
-namespace {
-
-const QRgb kCyanPixel = qRgb(0, 255, 255);
-const QRgb kMagentaPixel = qRgb(255, 0, 255);
-const QRgb kRedPixel = qRgb(255, 0, 0);
-const QSize kPlotPixels(369, 313);
-
-struct Point {
-    float t;
-    float i;
-    bool left;
-};
-
-// The points the run computes for these parameters, up to a fault if any.
-std::vector<Point> ComputedPoints(const CircuitParameters& p)
-{
-    RecordingSurface pic1, pic2;
-    try {
-        simulation::RunCircuit(p, pic1, pic2);
-    } catch (const plotting::RunTimeError&) {
-    }
-    std::vector<Point> points;
-    for (const Operation& op : pic1.operations)
-        points.push_back({op.a, op.b, true});
-    for (const Operation& op : pic2.operations)
-        points.push_back({op.a, op.b, false});
-    return points;
-}
-
-// Where a point of the user range -s .. s falls on a plot, y upwards.
-QPoint PixelOf(double x, double y, double s)
-{
-    return {int(std::floor((x + s) / (2 * s) * kPlotPixels.width())),
-            int(std::floor((s - y) / (2 * s) * kPlotPixels.height()))};
-}
-
-bool ColourNear(const QImage& image, QPoint at, QRgb colour)
-{
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const QPoint p = at + QPoint(dx, dy);
-            if (image.rect().contains(p) && image.pixel(p) == colour)
-                return true;
-        }
-    return false;
-}
-
-int Count(const QImage& image, QRgb colour, QRect area = {})
-{
-    if (area.isNull())
-        area = image.rect();
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
-
-} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -101,6 +42,7 @@ private slots:
     void invalidScale();
     void runErrors_data();
     void runErrors();
+    void scaleTooSmallToDraw();
     void longRunCanBeCancelled();
     void exitEndsTheEventLoop_data();
     void exitEndsTheEventLoop();
@@ -176,45 +118,15 @@ QImage TestForm1::Image(const char* plot)
 
 void TestForm1::VerifyAxes(const QImage& image)
 {
-    // Red through the centre, across and down, apart from where ticks and
-    // labels cover it; points drawn later may lie on it.
-    const QPoint origin = PixelOf(0, 0, 1);
-    const auto onAxis = [&](QRect band) {
-        return Count(image, kRedPixel, band) + Count(image, kCyanPixel, band)
-            + Count(image, kMagentaPixel, band);
-    };
-    QVERIFY2(onAxis(QRect(0, origin.y() - 1, image.width(), 3)) > image.width() * 3 / 4,
-             "no horizontal axis");
-    QVERIFY2(onAxis(QRect(origin.x() - 1, 0, 3, image.height())) > image.height() * 3 / 4,
-             "no vertical axis");
-    // Ticks and labels in the foreground colour.
-    QVERIFY(Count(image, Control<ui::PlotWidget>("Pic1")->foregroundColour().rgb()) > 50);
+    ::VerifyAxes(image, Control<ui::PlotWidget>("Pic1")->foregroundColour().rgb(), 4);
 }
 
 void TestForm1::VerifyPicture(double scale, const CircuitParameters& p)
 {
-    const QImage left = Image("Pic1");
-    const QImage right = Image("Pic2");
-    QCOMPARE(left.size(), kPlotPixels);
-    VerifyAxes(left);
-    VerifyAxes(right);
-
     int visible = 0;
-    for (const Point& point : ComputedPoints(p)) {
-        const QPoint at = PixelOf(point.t, point.i, scale);
-        if (!QRect(QPoint(1, 1), kPlotPixels - QSize(2, 2)).contains(at))
-            continue;
-        ++visible;
-        if (!ColourNear(point.left ? left : right, at, point.left ? kCyanPixel : kMagentaPixel))
-            QFAIL(qPrintable(QStringLiteral("no point near (%1, %2) for t = %3, i = %4")
-                                 .arg(at.x())
-                                 .arg(at.y())
-                                 .arg(point.t)
-                                 .arg(point.i)));
-    }
+    ::VerifyPicture(Image("Pic1"), Image("Pic2"), scale, p,
+                    Control<ui::PlotWidget>("Pic1")->foregroundColour().rgb(), &visible);
     QVERIFY(visible > 0);
-    QCOMPARE(Count(left, kMagentaPixel), 0);
-    QCOMPARE(Count(right, kCyanPixel), 0);
 }
 
 void TestForm1::window()
@@ -489,6 +401,23 @@ void TestForm1::runErrors()
     Type("T8", QStringLiteral("320"));
     QCOMPARE(PressGraficar().text, QString());
     VerifyPicture(4, {2000, 0.165, 90, 1000, 100, 320});
+}
+
+void TestForm1::scaleTooSmallToDraw()
+{
+    // Above 0, so the scale check takes it, but nothing of it is left in
+    // single precision: the plots refuse the range and the command stops.
+    Type("T7", QStringLiteral("1e-50"));
+    ModalWatcher watcher;
+    PressGraficar(300, &watcher);
+    QCOMPARE(watcher.messages.size(), 1);
+    QVERIFY2(watcher.messages.first().text.contains(QStringLiteral("falló una operación de dibujo")),
+             qPrintable(watcher.messages.first().text));
+    QVERIFY(watcher.messages.first().text.contains(QStringLiteral("«Escala»")));
+    for (const char* plot : {"Pic1", "Pic2"}) {
+        const QImage image = Image(plot);
+        QCOMPARE(Count(image, Control<ui::PlotWidget>(plot)->backgroundColour().rgb()), image.width() * image.height());
+    }
 }
 
 void TestForm1::longRunCanBeCancelled()

@@ -45,12 +45,17 @@ QColor PlotWidget::foregroundColour() const
 
 void PlotWidget::Scale(float x1, float y1, float x2, float y2)
 {
+    plotting::Viewport scaled = m_viewport;
+    scaled.SetScale(x1, y1, x2, y2);
+    // A range without extent maps nothing anywhere: refused, and the old one stays.
+    if (!scaled.usable())
+        Fail("the user range has no extent");
+    m_viewport = scaled;
     m_scale[0] = x1;
     m_scale[1] = y1;
     m_scale[2] = x2;
     m_scale[3] = y2;
     m_scaled = true;
-    m_viewport.SetScale(x1, y1, x2, y2);
 }
 
 void PlotWidget::Cls()

@@ -61,7 +61,8 @@ QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p)
     case RunTimeErrorKind::Overflow:
         return OverflowCause(p);
     case RunTimeErrorKind::SurfaceFailure:
-        break;
+        return QStringLiteral("No se pudo dibujar en las gráficas. Compruebe que la «Escala» no "
+                              "sea tan pequeña que el área de dibujo quede sin extensión.");
     }
     return {};
 }

@@ -1,0 +1,190 @@
+#include <random>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "form1.h"
+#include "modalwatcher.h"
+#include "plotexpectations.h"
+#include "plotwidget.h"
+#include "runerrormessage.h"
+#include "textnumber.h"
+
+using simulation::CircuitParameters;
+
+namespace {
+
+// Texts a user could type or paste into any field.
+const QStringList kNasty = {
+    QString(),
+    QStringLiteral("-"),
+    QStringLiteral("."),
+    QStringLiteral("1e999"),
+    QStringLiteral("-1e999"),
+    QStringLiteral("nan"),
+    QStringLiteral("inf"),
+    QStringLiteral("0x10"),
+    QStringLiteral("1e-320"),
+    QStringLiteral("   7"),
+    QStringLiteral("7   "),
+    QString(400, QLatin1Char('9')),
+    QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1"),
+    QStringLiteral("ñandú"),
+    QStringLiteral("€5"),
+    QStringLiteral("2,5"),
+    QStringLiteral("0"),
+    QStringLiteral("-3"),
+    QStringLiteral("0.5"),
+    QStringLiteral("1e308"),
+    QStringLiteral("-1e-300"),
+    QStringLiteral("\t12"),
+    QStringLiteral("1.5e3abc"),
+};
+
+// Steps that finish quickly, whatever they give.
+const QStringList kSteps = {
+    QStringLiteral("0"),
+    QStringLiteral("-5"),
+    QStringLiteral("10.5"),
+    QStringLiteral("0.5"),
+    QStringLiteral("320"),
+    QStringLiteral("3000"),
+    QStringLiteral("1e-320"),
+    QStringLiteral("abc"),
+    QString(),
+    QStringLiteral("-1e999"),
+    QStringLiteral("2,5"),
+};
+
+// Steps that would run for hours: the test cancels them through the dialog.
+const QStringList kEndless = {QStringLiteral("1e10"), QStringLiteral("1e999"), QStringLiteral("1e300")};
+
+const char* const kFields[] = {"T2", "T3", "T4", "T5", "T6", "T7", "T8"};
+const char* const kDefaults[] = {"2000", "0.165", "90", "1000", "100", "4", "320"};
+
+double Read(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return ui::TextToNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
+}
+
+qint64 ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// Presses "Graficar" a few thousand times on one window with random field
+// texts and checks each outcome against what those texts must give.
+class TestManyCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void manyCommandsInARow();
+};
+
+void TestManyCommands::manyCommandsInARow()
+{
+    const int commands = qEnvironmentVariableIntValue("MANY_COMMANDS") > 0
+        ? qEnvironmentVariableIntValue("MANY_COMMANDS")
+        : 2000;
+
+    ui::Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* graficar = form.findChild<QPushButton*>(QStringLiteral("OnGraficar"));
+    auto* pic1 = form.findChild<ui::PlotWidget*>(QStringLiteral("Pic1"));
+    auto* pic2 = form.findChild<ui::PlotWidget*>(QStringLiteral("Pic2"));
+    const QRgb foreground = pic1->foregroundColour().rgb();
+
+    std::mt19937 random(20261218); // fixed, so that a failure can be replayed
+    const auto pick = [&](const QStringList& list) {
+        return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(random)];
+    };
+    const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
+
+    qint64 residentAfterWarmUp = 0;
+    int endless = 0;
+    int refusals = 0, errors = 0, clean = 0;
+    for (int command = 0; command < commands; ++command) {
+        QStringList texts;
+        for (int field = 0; field < 7; ++field) {
+            const bool steps = field == 6;
+            texts << (chance(0.6) ? QString::fromLatin1(kDefaults[field]) : pick(steps ? kSteps : kNasty));
+        }
+        // A handful of runs with no end in sight, spread over the session.
+        const bool cancel = command % (commands / 3 + 1) == commands / 6;
+        if (cancel)
+            texts[6] = kEndless[endless++ % kEndless.size()];
+        for (int field = 0; field < 7; ++field)
+            form.findChild<QLineEdit*>(QLatin1String(kFields[field]))->setText(texts[field]);
+
+        const CircuitParameters p{Read(texts[0]), Read(texts[1]), Read(texts[2]),
+                                  Read(texts[3]), Read(texts[4]), Read(texts[6])};
+        const double scale = Read(texts[5]);
+        const bool scaleRefused = scale > 20 || scale <= 0;
+        // Accepted, but nothing is left of it in single precision: the plots refuse it.
+        const bool scaleVanishes = !scaleRefused && static_cast<float>(scale) == 0;
+
+        ModalWatcher watcher(100, 1);
+        QTest::mouseClick(graficar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("command %1: %2").arg(command).arg(texts.join(QStringLiteral(" | ")));
+
+        QVERIFY2(form.isVisible(), qPrintable(context));
+        QVERIFY2(!QApplication::activeModalWidget(), qPrintable(context));
+        QStringList expected;
+        if (scaleRefused)
+            expected << QStringLiteral("ERROR DE ESCALA");
+        const QImage left = pic1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage right = pic2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (scaleVanishes) {
+            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, {});
+        } else if (cancel) {
+            QVERIFY2(watcher.cancelledAtMs > 0, qPrintable(context));
+            VerifyAxes(left, foreground, scaleRefused ? 20.0 : scale);
+            VerifyAxes(right, foreground, scaleRefused ? 20.0 : scale);
+        } else {
+            const Computed computed = ComputedPoints(p);
+            if (computed.fault)
+                expected << ui::RunErrorMessage(*computed.fault, p);
+            int visible = 0;
+            VerifyPicture(left, right, scaleRefused ? 20.0 : scale, p, foreground, &visible);
+        }
+        QStringList shown;
+        for (const auto& message : watcher.messages)
+            shown << message.text;
+        QCOMPARE(shown, expected);
+        refusals += scaleRefused;
+        errors += expected.size() - scaleRefused;
+        clean += expected.isEmpty() && !cancel;
+        if (QTest::currentTestFailed())
+            qFatal("%s", qPrintable(context));
+
+        if (command == 99)
+            residentAfterWarmUp = ResidentKiB();
+    }
+    QCOMPARE(endless, 3);
+    // The session went through every kind of outcome.
+    qInfo("%d commands: %d scale refusals, %d run-time errors, %d without any message, %d cancelled",
+          commands, refusals, errors, clean, endless);
+    QVERIFY(refusals > 0 && errors > 0 && clean > 0);
+
+    // Nothing piles up from one command to the next.
+    const qint64 residentAtEnd = ResidentKiB();
+    qInfo("resident memory after 100 commands: %lld KiB, after %d: %lld KiB", residentAfterWarmUp,
+          commands, residentAtEnd);
+    QVERIFY2(residentAtEnd - residentAfterWarmUp < 1024,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));
+}
+
+QTEST_MAIN(TestManyCommands)
+#include "tst_manycommands.moc"
