@@ -9,3 +9,4 @@ bash scripts/build.sh
 ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"
 bash scripts/static-checks.sh build/release
 bash scripts/sanitize-tests.sh
+bash scripts/fuzz.sh
