@@ -8,6 +8,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("control-fase-scr"));
     QApplication::setApplicationDisplayName(QStringLiteral("Control de fase del SCR"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    // Ties the window to its desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("control-fase-scr"));
 
     ui::Form1 window;
     window.show();

@@ -11,6 +11,7 @@ packages=(
     locales-all
     fonts-dejavu-core
     clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
+    imagemagick desktop-file-utils dpkg-dev
     "$@"
 )
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the Release build, unpacks it into a scratch
+# root, and proves it: its dependencies are installable here, its desktop
+# entry is valid, and the program it installed, started on a private X server,
+# draws both plots when "Graficar" is pressed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(ls build/release/control-fase-scr_*_amd64.deb)
+echo "package: $deb"
+
+# Every dependency named by the package is a real package that this system has.
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in $(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g'); do
+    dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q "install ok installed" \
+        || { echo "dependency $dependency is not installed" >&2; exit 1; }
+done
+for needed in libqt6widgets6 qt6-qpa-plugins; do
+    grep -q "$needed" <<<"$depends" || { echo "the package does not depend on $needed" >&2; exit 1; }
+done
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/control-fase-scr usr/share/applications/control-fase-scr.desktop \
+    usr/share/icons/hicolor/scalable/apps/control-fase-scr.svg; do
+    [ -f "$root/$file" ] || { echo "the package lacks /$file" >&2; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/control-fase-scr.desktop"
+
+# The installed program, pressed as a user would. An outside process cannot
+# press a button on the offscreen platform, so this one runs on Xvfb.
+bash tests/with-xvfb.sh bash -c '
+    set -euo pipefail
+    "$0/usr/bin/control-fase-scr" 2>/dev/null &
+    pid=$!
+    trap "kill $pid 2>/dev/null || true" EXIT
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name "^PROGRAMA PARA GRAFICAR" | head -n 1)
+    # The centre of Graficar: (7560 + 1095 / 2, 6240 + 735 / 2) twips, 15 to a pixel.
+    xdotool mousemove --window "$window" 540 440 click 1
+    sleep 1
+    import -window "$window" "$0/shot.png"
+' "$root"
+
+# Pixels of a colour inside one plot: Pic1 at (16, 88), Pic2 at (392, 88), 369 x 313.
+count() {
+    convert "$root/shot.png" -crop "369x313+$1+88" +repage -format %c histogram:info:- \
+        | awk -v colour="$2" 'index($0, colour) { sum += $1 } END { print sum + 0 }'
+}
+left_cyan=$(count 16 '#00FFFF') left_magenta=$(count 16 '#FF00FF') left_red=$(count 16 '#FF0000')
+right_cyan=$(count 392 '#00FFFF') right_magenta=$(count 392 '#FF00FF') right_red=$(count 392 '#FF0000')
+echo "Pic1: $left_cyan cyan, $left_magenta magenta, $left_red red; Pic2: $right_cyan cyan, $right_magenta magenta, $right_red red"
+[ "$left_cyan" -gt 50 ] && [ "$left_magenta" -eq 0 ] && [ "$left_red" -gt 300 ] \
+    && [ "$right_magenta" -gt 50 ] && [ "$right_cyan" -eq 0 ] && [ "$right_red" -gt 300 ] \
+    || { echo "the installed program did not draw the expected plots" >&2; exit 1; }
+echo "package test passed"
