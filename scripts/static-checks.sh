@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Fails on any formatting difference from .clang-format and on any warning of
-# the checks in .clang-tidy, in the project's own sources.
+# the checks in .clang-tidy, in the project's own sources. The arguments are
+# build trees with a compile_commands.json; each source is checked with the
+# first of them that compiles it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release} # holds compile_commands.json
+[ $# -gt 0 ] || set -- build/release
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format-14 --dry-run --Werror "${sources[@]}"
 echo "clang-format: ${#sources[@]} files as formatted"
 
+pairs=()
+for file in $(git ls-files '*.cpp'); do
+    found=
+    for build in "$@"; do
+        if grep -qF "\"file\": \"$PWD/$file\"" "$build/compile_commands.json"; then
+            pairs+=("$build" "$file")
+            found=1
+            break
+        fi
+    done
+    [ -n "$found" ] || { echo "no build compiles $file" >&2; exit 1; }
+done
 # One process per file, as many at a time as there are cores; any warning fails.
-git ls-files '*.cpp' | xargs -P "$(nproc)" -n 1 clang-tidy-14 -p "$build" --quiet \
+printf '%s\n' "${pairs[@]}" | xargs -d '\n' -P "$(nproc)" -n 2 sh -c 'clang-tidy-14 -p "$0" --quiet "$1"' \
     2> >(grep -v 'warnings generated' >&2)
-echo "clang-tidy: no warnings"
+echo "clang-tidy: $((${#pairs[@]} / 2)) files without a warning"
