@@ -182,8 +182,14 @@ void TestManyCommands::manyCommandsInARow()
     const qint64 residentAtEnd = ResidentKiB();
     qInfo("resident memory after 100 commands: %lld KiB, after %d: %lld KiB", residentAfterWarmUp,
           commands, residentAtEnd);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back in quarantine, so resident
+    // memory grows by design; LeakSanitizer checks this build instead.
+    Q_UNUSED(residentAfterWarmUp);
+#else
     QVERIFY2(residentAtEnd - residentAfterWarmUp < 1024,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));
+#endif
 }
 
 QTEST_MAIN(TestManyCommands)
