@@ -23,10 +23,26 @@ Viewport::Viewport(int width, int height)
 
 void Viewport::SetScale(float x1, float y1, float x2, float y2)
 {
-    m_x1 = x1;
-    m_y1 = y1;
-    m_sx = m_width / (static_cast<double>(x2) - x1);
-    m_sy = m_height / (static_cast<double>(y2) - y1);
+    m_bounds[0] = x1;
+    m_bounds[1] = y1;
+    m_bounds[2] = x2;
+    m_bounds[3] = y2;
+    Update();
+}
+
+void Viewport::SetSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    Update();
+}
+
+void Viewport::Update()
+{
+    m_x1 = m_bounds[0];
+    m_y1 = m_bounds[1];
+    m_sx = m_width / (static_cast<double>(m_bounds[2]) - m_bounds[0]);
+    m_sy = m_height / (static_cast<double>(m_bounds[3]) - m_bounds[1]);
     // A range of zero width or a non-finite bound leaves nothing drawable.
     m_usable = std::isfinite(m_x1) && std::isfinite(m_y1) && std::isfinite(m_sx)
         && std::isfinite(m_sy) && m_sx != 0 && m_sy != 0;

@@ -24,6 +24,8 @@ public:
     Viewport(int width, int height);
 
     void SetScale(float x1, float y1, float x2, float y2);
+    // A new size for the area; the user range stays.
+    void SetSize(int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -51,11 +53,13 @@ public:
     std::optional<PixelPoint> TextAnchor(float x, float y) const;
 
 private:
+    void Update();
     double MapX(float x) const { return (static_cast<double>(x) - m_x1) * m_sx; }
     double MapY(float y) const { return (static_cast<double>(y) - m_y1) * m_sy; }
 
     int m_width;
     int m_height;
+    float m_bounds[4] = {0, 0, 0, 0}; // x1, y1, x2, y2 as given to SetScale
     double m_x1 = 0;
     double m_y1 = 0;
     double m_sx = 1;

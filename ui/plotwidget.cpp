@@ -25,6 +25,7 @@ QRgb ToRgb(plotting::Colour colour)
 
 PlotWidget::PlotWidget(const QSize& size, QWidget* parent)
     : QWidget(parent)
+    , m_viewport(size.width(), size.height())
 {
     setFixedSize(size);
     setAttribute(Qt::WA_StaticContents);
@@ -51,11 +52,6 @@ void PlotWidget::Scale(float x1, float y1, float x2, float y2)
     if (!scaled.usable())
         Fail("the user range has no extent");
     m_viewport = scaled;
-    m_scale[0] = x1;
-    m_scale[1] = y1;
-    m_scale[2] = x2;
-    m_scale[3] = y2;
-    m_scaled = true;
 }
 
 void PlotWidget::Cls()
@@ -189,9 +185,7 @@ void PlotWidget::ResizeImage()
     }
     m_image = resized;
     TakePixels();
-    m_viewport = plotting::Viewport(width(), height());
-    if (m_scaled)
-        m_viewport.SetScale(m_scale[0], m_scale[1], m_scale[2], m_scale[3]);
+    m_viewport.SetSize(width(), height());
     update();
 }
 

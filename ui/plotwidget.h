@@ -56,9 +56,8 @@ private:
     qreal m_ratio = 1;
     plotting::PixelPoint m_lastPoint{-1, -1};
     plotting::Colour m_lastColour = 0;
-    plotting::Viewport m_viewport{0, 0};
-    float m_scale[4] = {0, 0, 0, 0};
-    bool m_scaled = false;
+    // Until the first Scale, user coordinates are the widget's logical pixels.
+    plotting::Viewport m_viewport;
     float m_currentX = 0;
     float m_currentY = 0;
     // What changed since the last flush, in logical pixels, right and bottom exclusive.
