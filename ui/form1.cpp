@@ -29,19 +29,12 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
 
 QLineEdit* Field(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    auto* field = Place(new QLineEdit(text, parent), name, left, top, 615, 285);
-    return field;
+    return Place(new QLineEdit(text, parent), name, left, top, 615, 285);
 }
 
-QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top,
-                int width, QLineEdit* field = nullptr)
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
 {
-    auto* label = Place(new QLabel(text, parent), name, left, top, width, 255);
-    if (field) {
-        label->setBuddy(field);
-        field->setAccessibleName(text);
-    }
-    return label;
+    return Place(new QLabel(text, parent), name, left, top, width, 255);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left)
