@@ -25,4 +25,9 @@ void DrawAxes(PlotSurface& pic1, PlotSurface& pic2)
     }
 }
 
+std::string LabelText(int value)
+{
+    return std::to_string(value); // integers print the same in every locale
+}
+
 } // namespace plotting

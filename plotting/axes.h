@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "plotsurface.h"
 
 namespace plotting {
@@ -8,5 +10,9 @@ namespace plotting {
 // label at each tick, on both surfaces. The extents do not follow the scale:
 // what lies outside the user range is clipped.
 void DrawAxes(PlotSurface& pic1, PlotSurface& pic2);
+
+// How Print writes a label: the digits with a minus sign when negative, and
+// no blank before or after ("-4", "0", "12").
+std::string LabelText(int value);
 
 } // namespace plotting

@@ -23,6 +23,8 @@ private slots:
     void scaleCheck();
     void axesOnEachSurface();
     void axesInterleaveTheSurfaces();
+    void labelText_data();
+    void labelText();
     void pixelAt_data();
     void pixelAt();
     void clipLine_data();
@@ -142,6 +144,23 @@ void TestPlotting::axesInterleaveTheSurfaces()
         QCOMPARE(pic1.operations[2 + 8 * j].sequence, first);
         QCOMPARE(pic2.operations[2 + 8 * j].sequence, first + 8);
     }
+}
+
+void TestPlotting::labelText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("negative") << -4 << QByteArray("-4");
+    QTest::newRow("zero") << 0 << QByteArray("0");
+    QTest::newRow("two digits") << 12 << QByteArray("12");
+    QTest::newRow("outermost") << -20 << QByteArray("-20");
+}
+
+void TestPlotting::labelText()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(plotting::LabelText(value)), text);
 }
 
 void TestPlotting::pixelAt_data()

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "axes.h"
 #include "runtimeerror.h"
 
 namespace ui {
@@ -132,7 +133,7 @@ void PlotWidget::Print(int value)
     const auto anchor = m_viewport.TextAnchor(m_currentX, m_currentY);
     if (!anchor)
         return;
-    const QString text = QString::number(value);
+    const QString text = QString::fromStdString(plotting::LabelText(value));
     const QFontMetrics metrics(font());
     const QRect box(anchor->x, anchor->y, metrics.horizontalAdvance(text), metrics.height());
     QPainter painter;
