@@ -1,5 +1,6 @@
 #include "circuitrun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,16 +49,13 @@ inline void CheckQuotient(double value, double dividend, double divisor)
         RaiseForQuotient(value, dividend, divisor);
 }
 
-// Plot coordinates are single precision; a value beyond float's range becomes
-// an infinity (and is clipped) rather than an undefined conversion.
+// Plot coordinates are single precision; a value beyond float's range is held
+// at its edge (far outside any plot, so clipped) rather than converted with
+// undefined behaviour. Branch-free: it runs twice per step.
 float Narrow(double value)
 {
     constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax)
-        return std::numeric_limits<float>::infinity();
-    if (value < -kMax)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
 
 } // namespace
@@ -69,6 +67,9 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
     const double R = parameters.R;
     const double L = parameters.L;
     const double N = parameters.N;
+    const double alpha = parameters.alpha;
+    // Read once: the surfaces are called in between, and they could alias.
+    const bool observed = static_cast<bool>(progress);
 
     const double omega = parameters.f * 6.2832;
     Check(omega);
@@ -116,7 +117,7 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
 
         const double theta = omega * t;
         Check(theta);
-        const double alphaR = (3.1416 / 180) * parameters.alpha;
+        const double alphaR = (3.1416 / 180) * alpha; // the same every step
         Check(alphaR);
 
         if (alphaR >= theta)
@@ -124,7 +125,7 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
         else
             pic2.PSet(Narrow(t), Narrow(i), plotting::kMagenta);
 
-        if (progress && --untilProgress == 0) {
+        if (observed && --untilProgress == 0) {
             untilProgress = kProgressInterval;
             if (!progress(n, N))
                 return;
