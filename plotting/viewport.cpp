@@ -1,6 +1,7 @@
 #include "viewport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace plotting {
 
@@ -17,6 +18,8 @@ bool Within(double v, double low, double high) { return v >= low && v <= high; }
 Viewport::Viewport(int width, int height)
     : m_width(width)
     , m_height(height)
+    , m_widthF(width)
+    , m_heightF(height)
 {
     SetScale(0, 0, static_cast<float>(width), static_cast<float>(height));
 }
@@ -34,6 +37,8 @@ void Viewport::SetSize(int width, int height)
 {
     m_width = width;
     m_height = height;
+    m_widthF = width;
+    m_heightF = height;
     Update();
 }
 
@@ -46,6 +51,8 @@ void Viewport::Update()
     // A range of zero width or a non-finite bound leaves nothing drawable.
     m_usable = std::isfinite(m_x1) && std::isfinite(m_y1) && std::isfinite(m_sx)
         && std::isfinite(m_sy) && m_sx != 0 && m_sy != 0;
+    if (!m_usable)
+        m_sx = m_sy = std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<PixelSegment> Viewport::ClipLine(float x1, float y1, float x2, float y2) const

@@ -38,8 +38,8 @@ public:
     {
         const double px = MapX(x);
         const double py = MapY(y);
-        // Written so that NaN fails too; an unusable range maps nothing.
-        if (!(m_usable && px >= 0 && px < m_width && py >= 0 && py < m_height))
+        // Written so that NaN fails too; an unusable range has NaN scales, so it maps nothing.
+        if (!(px >= 0 && px < m_widthF && py >= 0 && py < m_heightF))
             return std::nullopt;
         return PixelPoint{static_cast<int>(px), static_cast<int>(py)};
     }
@@ -59,6 +59,8 @@ private:
 
     int m_width;
     int m_height;
+    double m_widthF; // the same, kept as doubles for PixelAt's compares
+    double m_heightF;
     float m_bounds[4] = {0, 0, 0, 0}; // x1, y1, x2, y2 as given to SetScale
     double m_x1 = 0;
     double m_y1 = 0;
