@@ -18,8 +18,6 @@ bool Within(double v, double low, double high) { return v >= low && v <= high; }
 Viewport::Viewport(int width, int height)
     : m_width(width)
     , m_height(height)
-    , m_widthF(width)
-    , m_heightF(height)
 {
     SetScale(0, 0, static_cast<float>(width), static_cast<float>(height));
 }
@@ -37,8 +35,6 @@ void Viewport::SetSize(int width, int height)
 {
     m_width = width;
     m_height = height;
-    m_widthF = width;
-    m_heightF = height;
     Update();
 }
 
@@ -49,15 +45,15 @@ void Viewport::Update()
     m_sx = m_width / (static_cast<double>(m_bounds[2]) - m_bounds[0]);
     m_sy = m_height / (static_cast<double>(m_bounds[3]) - m_bounds[1]);
     // A range of zero width or a non-finite bound leaves nothing drawable.
-    m_usable = std::isfinite(m_x1) && std::isfinite(m_y1) && std::isfinite(m_sx)
+    const bool drawable = std::isfinite(m_x1) && std::isfinite(m_y1) && std::isfinite(m_sx)
         && std::isfinite(m_sy) && m_sx != 0 && m_sy != 0;
-    if (!m_usable)
+    if (!drawable)
         m_sx = m_sy = std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<PixelSegment> Viewport::ClipLine(float x1, float y1, float x2, float y2) const
 {
-    if (!m_usable)
+    if (!usable())
         return std::nullopt;
     const double ax = MapX(x1), ay = MapY(y1);
     const double dx = MapX(x2) - ax, dy = MapY(y2) - ay;
@@ -107,7 +103,7 @@ std::optional<PixelSegment> Viewport::ClipLine(float x1, float y1, float x2, flo
 
 std::optional<PixelPoint> Viewport::TextAnchor(float x, float y) const
 {
-    if (!m_usable)
+    if (!usable())
         return std::nullopt;
     const double px = MapX(x);
     const double py = MapY(y);

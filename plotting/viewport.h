@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 namespace plotting {
@@ -27,10 +28,9 @@ public:
     // A new size for the area; the user range stays.
     void SetSize(int width, int height);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    // False for a range of zero width or height, or with a bound that is not finite.
-    bool usable() const { return m_usable; }
+    // False for a range of zero width or height, or with a bound that is not
+    // finite; such a range has NaN scales.
+    bool usable() const { return !std::isnan(m_sx); }
 
     // The pixel under (x, y); empty when it lies outside the area. Inline:
     // it runs once per step of a run.
@@ -39,7 +39,7 @@ public:
         const double px = MapX(x);
         const double py = MapY(y);
         // Written so that NaN fails too; an unusable range has NaN scales, so it maps nothing.
-        if (!(px >= 0 && px < m_widthF && py >= 0 && py < m_heightF))
+        if (!(px >= 0 && px < m_width && py >= 0 && py < m_height))
             return std::nullopt;
         return PixelPoint{static_cast<int>(px), static_cast<int>(py)};
     }
@@ -57,16 +57,13 @@ private:
     double MapX(float x) const { return (static_cast<double>(x) - m_x1) * m_sx; }
     double MapY(float y) const { return (static_cast<double>(y) - m_y1) * m_sy; }
 
-    int m_width;
-    int m_height;
-    double m_widthF; // the same, kept as doubles for PixelAt's compares
-    double m_heightF;
+    double m_width; // doubles, for PixelAt's compares
+    double m_height;
     float m_bounds[4] = {0, 0, 0, 0}; // x1, y1, x2, y2 as given to SetScale
     double m_x1 = 0;
     double m_y1 = 0;
     double m_sx = 1;
     double m_sy = 1;
-    bool m_usable = true;
 };
 
 } // namespace plotting
