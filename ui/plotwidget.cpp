@@ -71,13 +71,11 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
         return;
     const QPoint from(segment->from.x, segment->from.y);
     const QPoint to(segment->to.x, segment->to.y);
-    QPainter painter;
-    if (!painter.begin(&m_image))
-        Fail("cannot paint on the plot");
-    painter.setPen(QPen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1));
-    painter.drawLine(from, to);
-    painter.end();
-    TakePixels();
+    const QPen pen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1);
+    PaintOnImage([&](QPainter& painter) {
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+    });
     MarkDirty(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
 }
 
@@ -136,14 +134,11 @@ void PlotWidget::Print(int value)
     const QString text = QString::fromStdString(plotting::LabelText(value));
     const QFontMetrics metrics(font());
     const QRect box(anchor->x, anchor->y, metrics.horizontalAdvance(text), metrics.height());
-    QPainter painter;
-    if (!painter.begin(&m_image))
-        Fail("cannot paint on the plot");
-    painter.setFont(font());
-    painter.setPen(foregroundColour());
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-    painter.end();
-    TakePixels();
+    PaintOnImage([&](QPainter& painter) {
+        painter.setFont(font());
+        painter.setPen(foregroundColour());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    });
     MarkDirty(box);
 }
 
@@ -215,6 +210,16 @@ void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &PlotWidget::Flush, Qt::QueuedConnection);
     }
+}
+
+void PlotWidget::PaintOnImage(const std::function<void(QPainter&)>& draw)
+{
+    QPainter painter;
+    if (!painter.begin(&m_image))
+        Fail("cannot paint on the plot");
+    draw(painter);
+    painter.end();
+    TakePixels();
 }
 
 void PlotWidget::TakePixels()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QWidget>
+
+class QPainter;
 
 #include "plotsurface.h"
 #include "viewport.h"
@@ -44,6 +48,8 @@ private:
     void MarkDirty(const QRect& logical);
     // After anything that may have reallocated or painted over the image's pixels.
     void TakePixels();
+    // Paints on the backing image with a painter of its own; fails as a run-time error.
+    void PaintOnImage(const std::function<void(QPainter&)>& draw);
     // Out of line, so that the common path of PSet stays small.
     [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour);
     void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
