@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The caption of message boxes and dialogs, and the name "Acerca de…" shows.
+// Not the application display name: on X11 the toolkit would append that to
+// the main window's title.
+inline QString ProgramName()
+{
+    return QStringLiteral("Control de fase del SCR");
+}
+
+inline QString ProgramVersion()
+{
+    return QStringLiteral(PROJECT_VERSION);
+}
+
+} // namespace ui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Qt's standard save dialog, started in the user's documents folder the first
+// time and then in the last folder a file was chosen in (for this run of the
+// program only: it keeps no settings). Empty when the user cancels.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
+                        const QString& filter);
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#include "savefile.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSaveFile>
+
+namespace ui {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& path, const QString& reason)
+{
+    throw SaveError(QStringLiteral("No se pudo escribir el archivo «%1»: %2")
+                        .arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+SaveError::SaveError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        Fail(path, file.errorString());
+    if (!write(file)) {
+        file.cancelWriting();
+        return false;
+    }
+    // A write error (a full disk) is remembered by QSaveFile and refused here.
+    if (!file.commit())
+        Fail(path, file.errorString());
+    return true;
+}
+
+void SavePng(const QString& path, const QImage& image)
+{
+    SaveAtomically(path, [&](QIODevice& device) {
+        if (!image.save(&device, "PNG"))
+            Fail(path, QStringLiteral("no se pudo codificar la imagen como PNG"));
+        return true;
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include <QString>
+
+class QImage;
+class QIODevice;
+
+namespace ui {
+
+// A file that could not be written; what() names the file and the reason, in Spanish.
+class SaveError : public std::runtime_error {
+public:
+    explicit SaveError(const QString& message);
+};
+
+// Writes a file all at once or not at all: `write` fills the device and returns
+// false to cancel. On a failure or a cancel an existing file keeps its old
+// contents and no partial new file is left; a failure throws SaveError.
+// Returns false when cancelled.
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
+
+// The image as PNG, through SaveAtomically.
+void SavePng(const QString& path, const QImage& image);
+
+} // namespace ui
