@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and
-# any named on the command line; does nothing when all of them are there.
+# Installs the Debian packages of one set, and any named after it, and does
+# nothing when all of them are there:
+#   run      building and running the program (the default)
+#   package  the run set and what makes the Debian package
+#   test     the package set and every test tool of scripts/test.sh
+# Without root and without sudo it installs nothing: it names what is missing
+# and the command that installs it, and fails.
 set -euo pipefail
 
-packages=(
+set_name=${1:-run}
+[ $# -gt 0 ] && shift
+
+run_packages=(
     cmake g++ make
     qt6-base-dev
-    libbenchmark-dev
-    xvfb xauth xdotool
-    locales-all
+    # Quiets the toolkit's optional keyboard-library search at configure time.
+    libxkbcommon-dev
+    # The window icon is an SVG image.
+    libqt6svg6
+    # Qt's own texts (dialog buttons, context menus) in Spanish.
+    qt6-translations-l10n
     fonts-dejavu-core
-    clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
-    imagemagick desktop-file-utils dpkg-dev
-    "$@"
 )
+package_packages=(
+    # Debian's hardening flags, and the shared-library dependencies of the package.
+    dpkg-dev file
+)
+test_packages=(
+    libbenchmark-dev
+    clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
+    xvfb xauth xdotool x11-utils python3-xlib openbox wmctrl imagemagick
+    locales-all
+    lintian appstream desktop-file-utils binutils
+)
+
+case "$set_name" in
+    run) packages=("${run_packages[@]}") ;;
+    package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 [run|package|test] [PACKAGE...]" >&2
+        exit 2
+        ;;
+esac
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,7 +54,17 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        {
+            echo "These Debian packages are missing: ${missing[*]}"
+            echo "Installing them needs root, and sudo is not there. As root, run:"
+            echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+        } >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

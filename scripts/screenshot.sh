@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build.sh
-bash scripts/install-deps.sh imagemagick
+bash scripts/install-deps.sh run xvfb xdotool imagemagick
 mkdir -p docs
 bash tests/with-xvfb.sh bash -c '
     set -euo pipefail

@@ -1,0 +1,6 @@
+// Linked with an empty and a relative search path, to show that the search
+// path check catches both.
+int main()
+{
+    return 0;
+}
