@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Control de fase del SCR"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     // Ties the window to its desktop entry, and so to its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("control-fase-scr"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.controlfasescr.ControlFaseScr"));
 
     ui::Form1 window;
     window.show();

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the Release build, unpacks it into a scratch
-# root, and proves it: its dependencies are installable here, its desktop
-# entry is valid, and the program it installed, started on a private X server,
-# draws both plots when "Graficar" is pressed.
+# root, and proves it: Debian's checker, the AppStream and desktop entry
+# validators find nothing to say, its dependencies are installable here, the
+# binary is hardened and searches no relative library path, and the program it
+# installed, started on a private X server, draws both plots when "Graficar"
+# is pressed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 (cd build/release && cpack -G DEB >/dev/null)
 deb=$(ls build/release/control-fase-scr_*_amd64.deb)
 echo "package: $deb"
+
+# Any error or warning of the checkers fails; their hints are shown.
+lintian --pedantic --info --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+echo "lintian: no error, no warning"
 
 # Every dependency named by the package is a real package that this system has.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -23,11 +29,36 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/control-fase-scr usr/share/applications/control-fase-scr.desktop \
-    usr/share/icons/hicolor/scalable/apps/control-fase-scr.svg; do
+id=io.github.controlfasescr.ControlFaseScr
+program=usr/bin/control-fase-scr
+for file in $program usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/control-fase-scr.svg usr/share/man/man1/control-fase-scr.1.gz \
+    usr/share/doc/control-fase-scr/copyright usr/share/doc/control-fase-scr/changelog.gz; do
     [ -f "$root/$file" ] || { echo "the package lacks /$file" >&2; exit 1; }
 done
-desktop-file-validate "$root/usr/share/applications/control-fase-scr.desktop"
+
+# The validators print nothing but their verdict when all is well.
+appstreamcli validate-tree --no-net --strict "$root"
+report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || true
+[ -z "$report" ] || { echo "desktop-file-validate: $report" >&2; exit 1; }
+echo "desktop entry: valid, no hint"
+
+# The changelog's latest entry is this version.
+version=$(dpkg-deb -f "$deb" Version)
+logged=$(zcat "$root/usr/share/doc/control-fase-scr/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$logged" = "$version" ] || { echo "the changelog's latest entry is $logged, the package $version" >&2; exit 1; }
+
+# Hardened as dpkg-buildflags asks: full RELRO, bound at start, stack protector, PIE.
+# (Each output is held whole, as grep -q would end a pipe early.)
+segments=$(readelf -lW "$root/$program")
+dynamic=$(readelf -d "$root/$program")
+symbols=$(readelf --dyn-syms -W "$root/$program")
+kind=$(file "$root/$program")
+grep -q GNU_RELRO <<<"$segments" || { echo "/$program: no RELRO" >&2; exit 1; }
+grep -q 'Flags: NOW PIE' <<<"$dynamic" || { echo "/$program: not bound at start, or not PIE" >&2; exit 1; }
+grep -q __stack_chk_fail <<<"$symbols" || { echo "/$program: no stack protector" >&2; exit 1; }
+grep -q ', stripped' <<<"$kind" || { echo "/$program: not stripped" >&2; exit 1; }
+bash tests/check-runpath.sh "$root/$program"
 
 # The installed program, pressed as a user would. An outside process cannot
 # press a button on the offscreen platform, so this one runs on Xvfb.
