@@ -15,11 +15,18 @@ case "${1:-}" in
         ;;
 esac
 
-bash scripts/install-deps.sh test
-bash scripts/build.sh -DBUILD_BENCHMARKS=ON
-ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"
+# Each stage with the time it took, so that the budget can be watched.
+stage() {
+    local start=$SECONDS
+    "$@"
+    echo "stage '$*': $((SECONDS - start)) s"
+}
+
+stage bash scripts/install-deps.sh test
+stage bash scripts/build.sh -DBUILD_BENCHMARKS=ON
+stage ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"
 [ -n "$fast" ] && exit 0
-bash scripts/package-test.sh
-bash scripts/fuzz.sh
-bash scripts/static-checks.sh build/release build/fuzz
-bash scripts/sanitize-tests.sh
+stage bash scripts/package-test.sh
+stage bash scripts/fuzz.sh
+stage bash scripts/static-checks.sh build/release build/fuzz
+stage bash scripts/sanitize-tests.sh
