@@ -43,10 +43,12 @@ report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) 
 [ -z "$report" ] || { echo "desktop-file-validate: $report" >&2; exit 1; }
 echo "desktop entry: valid, no hint"
 
-# The changelog's latest entry is this version.
+# The changelog's latest entry and the AppStream metadata's latest release are this version.
 version=$(dpkg-deb -f "$deb" Version)
 logged=$(zcat "$root/usr/share/doc/control-fase-scr/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [ "$logged" = "$version" ] || { echo "the changelog's latest entry is $logged, the package $version" >&2; exit 1; }
+released=$(grep -m 1 -o '<release version="[^"]*"' "$root/usr/share/metainfo/$id.metainfo.xml" | cut -d '"' -f 2)
+[ "$released" = "$version" ] || { echo "the metainfo's latest release is $released, the package $version" >&2; exit 1; }
 
 # Hardened as dpkg-buildflags asks: full RELRO, bound at start, stack protector, PIE.
 # (Each output is held whole, as grep -q would end a pipe early.)

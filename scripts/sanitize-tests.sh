@@ -10,4 +10,5 @@ cmake --build build/sanitize --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir build/sanitize --output-on-failure --parallel "$(nproc)"
+# The slowest test takes some 25 s under the sanitizers; a hang fails within minutes.
+ctest --test-dir build/sanitize --output-on-failure --parallel "$(nproc)" --timeout 300

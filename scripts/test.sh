@@ -24,7 +24,9 @@ stage() {
 
 stage bash scripts/install-deps.sh test
 stage bash scripts/build.sh -DBUILD_BENCHMARKS=ON
-stage ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"
+# A test that hangs fails after two minutes instead of holding the run for the
+# default 25.
+stage ctest --test-dir build/release --output-on-failure --parallel "$(nproc)" --timeout 120
 [ -n "$fast" ] && exit 0
 stage bash scripts/package-test.sh
 stage bash scripts/fuzz.sh
