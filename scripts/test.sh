@@ -25,7 +25,7 @@ stage() {
 stage bash scripts/install-deps.sh test
 stage bash scripts/build.sh -DBUILD_BENCHMARKS=ON
 # A test that hangs fails after two minutes instead of holding the run for the
-# default 25.
+# default 25 minutes.
 stage ctest --test-dir build/release --output-on-failure --parallel "$(nproc)" --timeout 120
 [ -n "$fast" ] && exit 0
 stage bash scripts/package-test.sh
