@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Fails on any formatting difference from .clang-format and on any warning of
-# the checks in .clang-tidy, in the project's own sources. The arguments are
-# build trees with a compile_commands.json; each source is checked with the
-# first of them that compiles it.
+# Fails on a source or script without the licence's SPDX header, on any
+# formatting difference from .clang-format and on any warning of the checks in
+# .clang-tidy, in the project's own sources. The arguments are build trees with
+# a compile_commands.json; each source is checked with the first of them that
+# compiles it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- build/release
+
+# The header sits in the first lines, after a shebang where there is one.
+mapfile -t licensed < <(git ls-files '*.cpp' '*.h' '*.sh')
+unlicensed=()
+for file in "${licensed[@]}"; do
+    [[ $(head -n 3 "$file") == *"SPDX-License-Identifier: GPL-3.0-or-later"* ]] || unlicensed+=("$file")
+done
+if [ ${#unlicensed[@]} -gt 0 ]; then
+    printf 'no SPDX-License-Identifier: GPL-3.0-or-later header: %s\n' "${unlicensed[@]}" >&2
+    exit 1
+fi
+echo "licence headers: ${#licensed[@]} files"
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format-14 --dry-run --Werror "${sources[@]}"
