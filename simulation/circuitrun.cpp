@@ -61,7 +61,7 @@ float Narrow(double value)
 } // namespace
 
 void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1,
-                plotting::PlotSurface& pic2, const ProgressObserver& progress)
+                plotting::PlotSurface& pic2, const ProgressObserver& progress, PointSink* points)
 {
     const double Vm = parameters.Vm;
     const double R = parameters.R;
@@ -77,6 +77,8 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
     CheckQuotient(h, 3.1416, N);
 
     pic1.PSet(0, 0, plotting::kCyan);
+    if (points && !points->Point(0, 0, 1))
+        return;
     CleanVectorState();
 
     double t = 0;
@@ -120,10 +122,13 @@ void RunCircuit(const CircuitParameters& parameters, plotting::PlotSurface& pic1
         const double alphaR = (3.1416 / 180) * alpha; // the same every step
         Check(alphaR);
 
-        if (alphaR >= theta)
+        const bool delayed = alphaR >= theta;
+        if (delayed)
             pic1.PSet(Narrow(t), Narrow(i), plotting::kCyan);
         else
             pic2.PSet(Narrow(t), Narrow(i), plotting::kMagenta);
+        if (points && !points->Point(t, i, delayed ? 1 : 2))
+            return;
 
         if (observed && --untilProgress == 0) {
             untilProgress = kProgressInterval;
