@@ -26,7 +26,7 @@ public:
     // Hands over what is still buffered; false if the sink failed at any time.
     bool Finish();
 
-    static constexpr std::size_t kChunkSize = 64 * 1024;
+    static constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
 private:
     bool Flush();

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <charconv>
-#include <clocale>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
 
 #include <QtTest>
 
 #include "circuitrun.h"
+#include "numericlocale.h"
 #include "pointcsv.h"
 #include "recordingsurface.h"
 #include "runtimeerror.h"
@@ -62,9 +63,10 @@ float Narrowed(double value)
     return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
 
+// Tells -0 from 0 as well.
 bool SameBits(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 } // namespace
@@ -84,12 +86,7 @@ private slots:
 
 void TestPointCsv::initTestCase()
 {
-    const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
-    if (!expected.isEmpty()) {
-        // An ungenerated locale silently stays "C" and would hide a locale fault.
-        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), expected);
-        QCOMPARE(std::strtod("0.5", nullptr), 0.0);
-    }
+    VerifyNumericLocale();
 }
 
 void TestPointCsv::numbers_data()

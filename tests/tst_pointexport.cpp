@@ -1,4 +1,3 @@
-#include <clocale>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,6 +14,7 @@
 
 #include "form1.h"
 #include "modalwatcher.h"
+#include "numericlocale.h"
 #include "programrun.h"
 
 namespace {
@@ -164,13 +164,7 @@ void TestPointExport::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), m_home.filePath(QStringLiteral("Documents")));
-
-    const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
-    if (!expected.isEmpty()) {
-        // A locale that was never generated silently stays "C" and would hide the fault.
-        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), expected);
-        QCOMPARE(std::strtod("0.5", nullptr), 0.0);
-    }
+    VerifyNumericLocale();
 }
 
 void TestPointExport::init()
