@@ -147,6 +147,7 @@ void TestPointCsv::matchesTheDrawing_data()
     QTest::newRow("negative steps: the start point only") << CircuitParameters{2000, 0.165, 90, 1000, 100, -3} << 1 << false;
     QTest::newRow("zero inductance: fault after the start point") << CircuitParameters{2000, 0.165, 90, 1000, 0, 320} << 1 << true;
     QTest::newRow("zero steps: fault before anything") << CircuitParameters{2000, 0.165, 90, 1000, 100, 0} << 0 << true;
+    QTest::newRow("many blocks, written by helper threads") << CircuitParameters{2000, 0.165, 60, 1000, 100, 200000} << 200002 << false;
     QTest::newRow("overflow midway") << CircuitParameters{2000, 0.165, 90, 1000, 1, 320} << -1 << true;
 }
 
