@@ -1,4 +1,6 @@
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
@@ -52,6 +54,11 @@ long PeakKiB(const QStringList& arguments)
     return file.readAll().trimmed().toLong();
 }
 
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -69,6 +76,7 @@ private slots:
     void images();
     void closedOutput_data();
     void closedOutput();
+    void pipeAsTheFile();
     void batchInProcess();
     void windowGetsTheFields();
     void memoryStaysFlat();
@@ -219,6 +227,8 @@ void TestCommandLine::statuses_data()
                                                         << QStringList{"ERROR DE ESCALA", "división por cero"};
     QTest::newRow("output not written") << QStringList{"--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
                                         << QStringList{"No se pudo escribir el archivo «/nonexistent-folder/points.csv»: "};
+    QTest::newRow("a full device as the file") << QStringList{"--csv", "/dev/full"} << 4 << QByteArray()
+                                               << QStringList{"No se pudo escribir el archivo «/dev/full»: "};
     QTest::newRow("one output of two not written")
         << QStringList{"--png", "/nonexistent-folder/window.png", "--csv", "-"} << 4 << ExpectedCsv(kDefaults)
         << QStringList{"«/nonexistent-folder/window.png»"};
@@ -351,6 +361,25 @@ void TestCommandLine::closedOutput()
         QCOMPARE(err, QString());
     else
         QVERIFY2(err.startsWith(says), qPrintable(err));
+}
+
+void TestCommandLine::pipeAsTheFile()
+{
+    // A named pipe is written through, not replaced by a regular file.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("points"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess program;
+    program.setProcessEnvironment(NoDisplayEnvironment());
+    program.start(QStringLiteral(PROGRAM_PATH), {QStringLiteral("--csv"), fifo});
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const QByteArray read = reader.readAll();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(read, ExpectedCsv(kDefaults));
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("points")});
 }
 
 void TestCommandLine::batchInProcess()
