@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include <poll.h>
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
@@ -121,10 +123,18 @@ void Write(QIODevice& device, const QString& text)
 }
 
 // The failure of a write to a reader that went away (`… | head`) is the
-// reader's choice, not something to report.
-bool ReaderWentAway(const QIODevice& device)
+// reader's choice, not something to report. A short write leaves no error
+// text, so the pipe itself is asked: its write end reports an error once the
+// read end is closed.
+bool ReaderWentAway(QIODevice& device)
 {
-    return device.errorString() == QString::fromLocal8Bit(std::strerror(EPIPE));
+    if (device.errorString() == QString::fromLocal8Bit(std::strerror(EPIPE)))
+        return true;
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file || file->handle() < 0)
+        return false;
+    pollfd descriptor{file->handle(), 0, 0};
+    return ::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & POLLERR) != 0;
 }
 
 // One output of a batch run: `toStream` writes it to the standard output and
