@@ -282,11 +282,13 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     const auto csvToFile = [&](const QString& path) { ExportPoints(record, path); };
     if (!command.csv.isEmpty() && !WriteOutput(command.csv, out, err, csvToStream, csvToFile))
         status = kExitOutputFailed;
-    const QImage image = window.grab().toImage();
-    const auto pngToStream = [&](QIODevice& device) { return image.save(&device, "PNG"); };
-    const auto pngToFile = [&](const QString& path) { SavePng(path, image); };
-    if (!command.png.isEmpty() && !WriteOutput(command.png, out, err, pngToStream, pngToFile))
-        status = kExitOutputFailed;
+    if (!command.png.isEmpty()) {
+        const QImage image = window.grab().toImage();
+        const auto pngToStream = [&](QIODevice& device) { return image.save(&device, "PNG"); };
+        const auto pngToFile = [&](const QString& path) { SavePng(path, image); };
+        if (!WriteOutput(command.png, out, err, pngToStream, pngToFile))
+            status = kExitOutputFailed;
+    }
     return status;
 }
 
