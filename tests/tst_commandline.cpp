@@ -408,7 +408,7 @@ void TestCommandLine::windowGetsTheFields()
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("T4"))->text(), QStringLiteral("45"));
     QTRY_VERIFY(window.lastPlot().has_value());
     QCOMPARE(window.lastPlot()->parameters.alpha, 45.0);
-    QCOMPARE(window.lastPlot()->points, std::uint64_t{322});
+    QVERIFY(!window.lastPlot()->points); // not cancelled: all the run draws
 
     // Without --graficar nothing is plotted.
     ui::Form1 idle;

@@ -274,6 +274,8 @@ void TestPointExport::sameBytesAsTheCommandLine_data()
         << "corriente-2000V-0.165Hz-45grados.csv" << 0;
     QTest::newRow("ended by a run-time error")
         << FieldTexts{{"T6", "1"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 1;
+    QTest::newRow("stopped before the run: nothing drawn") << FieldTexts{{"T7", "1e-50"}} << FieldTexts{}
+                                                           << "corriente-0V-0Hz-0grados.csv" << 1;
     QTest::newRow("scale refused") << FieldTexts{{"T7", "0"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 3;
     QTest::newRow("many chunks") << FieldTexts{{"T8", "200000"}, {"T3", "1.5"}} << FieldTexts{}
                                  << "corriente-2000V-1.5Hz-90grados.csv" << 0;
@@ -315,7 +317,8 @@ void TestPointExport::longCommandAndLongExport()
     // A command cancelled early on, and so ended after a whole number of progress intervals.
     Type({{"T8", "1e10"}});
     QVERIFY(PressGraficar(0).text.isEmpty());
-    const std::uint64_t drawn = m_form->lastPlot()->points;
+    QVERIFY(m_form->lastPlot()->points);
+    const std::uint64_t drawn = *m_form->lastPlot()->points;
     QVERIFY(drawn > 1);
     QCOMPARE((drawn - 1) % simulation::kProgressInterval, std::uint64_t{0});
 

@@ -242,9 +242,9 @@ void Form1::OnGraficar_Click()
         parameters.L = Read(T6);
         parameters.N = Read(T8);
         m_lastPlot->parameters = parameters;
+        m_lastPlot->points.reset();
         LongRunProgress progress(this);
-        PointCounter drawn(m_lastPlot->points);
-        simulation::RunCircuit(parameters, *Pic1, *Pic2, progress.Observer(), &drawn);
+        simulation::RunCircuit(parameters, *Pic1, *Pic2, NotingWhereStopped(*m_lastPlot, progress.Observer()));
     } catch (const plotting::RunTimeError& error) {
         m_lastPlot->error = error.kind();
         // What was drawn before the fault stays; the window carries on.

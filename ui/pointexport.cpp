@@ -27,7 +27,7 @@ public:
     void Print(int /*value*/) override {}
 };
 
-// Passes on as many points as the command drew, then stops the run.
+// Passes on as many points as a cancelled command drew, then stops the run.
 class FirstPoints : public simulation::PointSink {
 public:
     FirstPoints(simulation::PointSink& next, std::uint64_t count)
@@ -61,7 +61,7 @@ PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
         const auto size = static_cast<qint64>(bytes.size());
         return device.write(bytes.data(), size) == size;
     });
-    FirstPoints drawn(csv, record.points);
+    FirstPoints drawn(csv, record.points.value_or(0));
     bool cancelled = false;
     const simulation::ProgressObserver observer = [&](double n, double N) {
         cancelled = progress && !progress(n, N);
@@ -69,7 +69,8 @@ PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
     };
     NoDrawing pic1, pic2;
     try {
-        simulation::RunCircuit(record.parameters, pic1, pic2, observer, &drawn);
+        simulation::RunCircuit(record.parameters, pic1, pic2, observer,
+                               record.points ? static_cast<simulation::PointSink*>(&drawn) : &csv);
     } catch (const plotting::RunTimeError&) {
         // The command ended at the same fault; its points are all written.
     }

@@ -18,7 +18,8 @@ enum class PointsWritten { All,
 
 // The CSV of a recorded plot command: its run made again from the recorded
 // parameters into surfaces that draw nothing, stopped where the command
-// stopped, and streamed to the device as it is computed.
+// stopped (the same fault, or the count of a cancel), and streamed to the
+// device as it is computed.
 PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
                           const simulation::ProgressObserver& progress = {});
 
