@@ -108,13 +108,28 @@ CommandLine UsageError(const QString& program, const QString& what)
     return command;
 }
 
-// QCommandLineParser words its errors in English; the only two it finds are these.
-QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments)
+// QCommandLineParser words its errors in English, so they are worded again
+// here: an unknown option, a value given to an option that takes none, or a
+// missing value (which can only be that of the last argument).
+QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments, const Options& options)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
         return QStringLiteral("opción desconocida «%1»").arg(unknown.first());
-    return QStringLiteral("falta el valor de «%1»").arg(arguments.last());
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+        if (!argument.startsWith(QLatin1Char('-')) || equals < 0)
+            continue;
+        const QString name = argument.mid(dashes, equals - dashes);
+        for (const QCommandLineOption& option : options.All()) {
+            if (option.valueName().isEmpty() && option.names().contains(name))
+                return QStringLiteral("«%1» no lleva valor").arg(argument.left(equals));
+        }
+    }
+    return QStringLiteral("falta el valor de «%1»").arg(arguments.value(arguments.size() - 1));
 }
 
 void Write(QIODevice& device, const QString& text)
@@ -185,15 +200,16 @@ QStringList ArgumentList(int argc, const char* const* argv)
     return arguments;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QStringList& given)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("control-fase-scr")
-                                                : QFileInfo(arguments.first()).fileName();
+    // The parser wants the program's name first, and there may be none.
+    const QStringList arguments = given.isEmpty() ? QStringList{QStringLiteral("control-fase-scr")} : given;
+    const QString program = QFileInfo(arguments.first()).fileName();
     const Options options;
     QCommandLineParser parser;
     parser.addOptions(options.All());
     if (!parser.parse(arguments))
-        return UsageError(program, ParseProblem(parser, arguments));
+        return UsageError(program, ParseProblem(parser, arguments, options));
     if (!parser.positionalArguments().isEmpty())
         return UsageError(program, QStringLiteral("argumento de más «%1»").arg(parser.positionalArguments().first()));
 
