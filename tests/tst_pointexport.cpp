@@ -275,7 +275,7 @@ void TestPointExport::sameBytesAsTheCommandLine_data()
     QTest::newRow("ended by a run-time error")
         << FieldTexts{{"T6", "1"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 1;
     QTest::newRow("stopped before the run: nothing drawn") << FieldTexts{{"T7", "1e-50"}} << FieldTexts{}
-                                                           << "corriente-0V-0Hz-0grados.csv" << 1;
+                                                           << "corriente.csv" << 1;
     QTest::newRow("scale refused") << FieldTexts{{"T7", "0"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 3;
     QTest::newRow("many chunks") << FieldTexts{{"T8", "200000"}, {"T3", "1.5"}} << FieldTexts{}
                                  << "corriente-2000V-1.5Hz-90grados.csv" << 0;
