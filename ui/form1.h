@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QMessageBox>
 #include <QWidget>
 
+#include "plotrecord.h"
+
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,12 +29,18 @@ public:
     // Layout lengths are given in twips; 15 of them make one logical pixel.
     static constexpr int Twips(int twips) { return twips / 15; }
 
+    // The last plot command, empty before the first.
+    const std::optional<PlotRecord>& lastPlot() const { return m_lastPlot; }
+    // Takes the texts that would be shown in a message box, instead of the box.
+    void SetMessageHandler(std::function<void(const QString&)> handler);
+
 private:
     void OnGraficar_Click();
     void OnSalir_Click();
     void ApplyScale();
     void FitFonts();
     void ShowMessage(QMessageBox::Icon icon, const QString& text);
+    void ExportPoints();
 
     QGroupBox* Frame1;
     QLineEdit* Text1;
@@ -52,6 +64,10 @@ private:
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
+
+    QAction* m_exportPoints;
+    std::optional<PlotRecord> m_lastPlot;
+    std::function<void(const QString&)> m_messageHandler;
 };
 
 } // namespace ui
