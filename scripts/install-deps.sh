@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make
     qt6-base-dev
+    qt6-translations-l10n x11-utils python3-xlib
     libbenchmark-dev
     xvfb xauth xdotool
     locales-all

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "appsetup.h"
 #include "circuitrun.h"
 #include "form1.h"
 #include "modalwatcher.h"
@@ -67,7 +68,7 @@ private:
 
 void TestForm1::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Prueba de control de fase"));
+    ui::SetUpApplication(); // as the program starts: Qt's texts in Spanish
     const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
     if (!expected.isEmpty()) {
         // A locale that was never generated silently stays "C" and would hide the fault.
@@ -338,9 +339,9 @@ void TestForm1::invalidScale()
     QCOMPARE(watcher.messages.size(), 1);
     const auto& message = watcher.messages.first();
     QCOMPARE(message.text, QStringLiteral("ERROR DE ESCALA"));
-    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(message.icon, QMessageBox::NoIcon);
-    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("Aceptar")});
     // Axes and curve still come, on the range the plots had: -20 .. 20.
     VerifyPicture(20, {2000, 0.165, 90, 1000, 100, 320});
 }
@@ -380,9 +381,9 @@ void TestForm1::runErrors()
     const auto& message = watcher.messages.first();
     for (const QString& part : says)
         QVERIFY2(message.text.contains(part), qPrintable(message.text));
-    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(message.icon, QMessageBox::Warning);
-    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("Aceptar")});
 
     // The axes stay and so does what the run drew before the fault.
     const QImage left = Image("Pic1"), right = Image("Pic2");

@@ -124,8 +124,11 @@ void TestManyCommands::manyCommandsInARow()
         const bool cancel = command % (commands / 3 + 1) == commands / 6;
         if (cancel)
             texts[6] = kEndless[endless++ % kEndless.size()];
-        for (int field = 0; field < 7; ++field)
-            form.findChild<QLineEdit*>(QLatin1String(kFields[field]))->setText(texts[field]);
+        for (int field = 0; field < 7; ++field) {
+            auto* edit = form.findChild<QLineEdit*>(QLatin1String(kFields[field]));
+            edit->setText(texts[field]);
+            texts[field] = edit->text(); // what the field kept of a long text
+        }
 
         const CircuitParameters p{Read(texts[0]), Read(texts[1]), Read(texts[2]),
                                   Read(texts[3]), Read(texts[4]), Read(texts[6])};

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "axes.h"
 #include "circuitrun.h"
 #include "longrunprogress.h"
 #include "plotwidget.h"
+#include "programinfo.h"
 #include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
@@ -29,7 +31,10 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
 
 QLineEdit* Field(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    return Place(new QLineEdit(text, parent), name, left, top, 615, 285);
+    auto* field = Place(new QLineEdit(text, parent), name, left, top, 615, 285);
+    // A number needs far fewer; a long paste would otherwise stay in the undo history.
+    field->setMaxLength(64);
+    return field;
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
@@ -140,12 +145,16 @@ Form1::Form1(QWidget* parent)
     for (const auto& [label, field] : pairs) {
         label->setBuddy(field);
         field->setAccessibleName(label->text());
+        connect(field, &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
     }
 
     FitFonts();
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
+    // Owned by the button, so it stays live with it while a run holds the window's input.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), OnSalir, OnSalir, &QPushButton::click,
+                  Qt::ApplicationShortcut);
 }
 
 void Form1::FitFonts()
@@ -178,7 +187,7 @@ void Form1::FitFonts()
 
 void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, this);
     // The command waits for the user here, so the pointer should not say busy.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
@@ -212,7 +221,7 @@ void Form1::OnGraficar_Click()
         parameters.R = Read(T5);
         parameters.L = Read(T6);
         parameters.N = Read(T8);
-        LongRunProgress progress(this);
+        LongRunProgress progress(this, {OnSalir});
         simulation::RunCircuit(parameters, *Pic1, *Pic2, progress.Observer());
     } catch (const plotting::RunTimeError& error) {
         // What was drawn before the fault stays; the window carries on.
@@ -224,6 +233,7 @@ void Form1::OnGraficar_Click()
 
 void Form1::OnSalir_Click()
 {
+    LongRunProgress::CancelActive(); // a run in progress returns to the event loop, which ends
     QCoreApplication::exit(0);
 }
 
