@@ -9,6 +9,7 @@
 
 #include "axes.h"
 #include "circuitrun.h"
+#include "fieldcheck.h"
 #include "longrunprogress.h"
 #include "plotwidget.h"
 #include "programinfo.h"
@@ -148,6 +149,8 @@ Form1::Form1(QWidget* parent)
         connect(field, &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
     }
 
+    m_fieldCheck = new FieldCheck({T2, T3, T4, T5, T6, T7, T8}, this);
+
     FitFonts();
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
@@ -229,6 +232,7 @@ void Form1::OnGraficar_Click()
         Pic2->Flush();
         ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters));
     }
+    m_fieldCheck->MarkUnread();
 }
 
 void Form1::OnSalir_Click()

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace ui {
 
+class FieldCheck;
 class PlotWidget;
 
 // The program's only window: instructions, the two plots with their headings,
@@ -52,6 +53,7 @@ private:
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
+    FieldCheck* m_fieldCheck;
 };
 
 } // namespace ui
