@@ -354,14 +354,20 @@ void TestForm1::runErrors_data()
     QTest::addColumn<int>("cyan"); // pixels the run drew before its fault
     QTest::addColumn<bool>("someMagenta");
 
+    const QString current = QStringLiteral("No se pudo calcular la corriente (%1).");
     QTest::newRow("zero steps") << "T8" << QStringLiteral("0")
-                                << QStringList{"división por cero", "«Iteraciones» vale 0"} << 0 << false;
+                                << QStringList{current.arg("división por cero"), "«Iteraciones» es «0»:"} << 0 << false;
     QTest::newRow("zero inductance") << "T6" << QStringLiteral("0")
-                                     << QStringList{"operación no válida", "«Inductancia» vale 0"} << 1 << false;
+                                     << QStringList{current.arg("operación no válida"), "«Inductancia» es «0»."} << 1 << false;
+    QTest::newRow("inductance with a decimal comma")
+        << "T6" << QStringLiteral("0,5")
+        << QStringList{current.arg("operación no válida"), "«Inductancia» es «0,5», que se lee como 0."} << 1 << false;
     QTest::newRow("steps too coarse") << "T6" << QStringLiteral("1")
-                                      << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"} << -1 << false;
+                                      << QStringList{current.arg("desbordamiento"), "«Iteraciones» es «320»", "Use al menos 1128 iteraciones"} << -1 << false;
+    QTest::newRow("negative resistance") << "T5" << QStringLiteral("-1e5")
+                                         << QStringList{current.arg("desbordamiento"), "«Resistencia» es «-1e5»: con una resistencia negativa"} << -1 << false;
     QTest::newRow("values too large") << "T2" << QStringLiteral("1e308")
-                                      << QStringList{"desbordamiento", "demasiado grande"} << -1 << false;
+                                      << QStringList{current.arg("desbordamiento"), "demasiado grande", "«Amplitud» es «1e308»"} << -1 << false;
 }
 
 void TestForm1::runErrors()
@@ -379,6 +385,8 @@ void TestForm1::runErrors()
     PressGraficar(300, &watcher);
     QCOMPARE(watcher.messages.size(), 1);
     const auto& message = watcher.messages.first();
+    // What went wrong comes first, then the field that caused it.
+    QVERIFY2(message.text.startsWith(says.first()), qPrintable(message.text));
     for (const QString& part : says)
         QVERIFY2(message.text.contains(part), qPrintable(message.text));
     QCOMPARE(message.title, QStringLiteral("Control de fase del SCR"));
@@ -398,6 +406,7 @@ void TestForm1::runErrors()
     // The window is still there and answers the next command.
     QVERIFY(m_form->isVisible());
     Type("T2", QStringLiteral("2000"));
+    Type("T5", QStringLiteral("1000"));
     Type("T6", QStringLiteral("100"));
     Type("T8", QStringLiteral("320"));
     QCOMPARE(PressGraficar().text, QString());

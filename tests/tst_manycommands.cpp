@@ -149,8 +149,9 @@ void TestManyCommands::manyCommandsInARow()
             expected << QStringLiteral("ERROR DE ESCALA");
         const QImage left = pic1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage right = pic2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const ui::FieldTexts typed{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]};
         if (scaleVanishes) {
-            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, {});
+            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, p, typed);
         } else if (cancel) {
             QVERIFY2(watcher.cancelledAtMs > 0, qPrintable(context));
             VerifyAxes(left, foreground, scaleRefused ? 20.0 : scale);
@@ -158,7 +159,7 @@ void TestManyCommands::manyCommandsInARow()
         } else {
             const Computed computed = ComputedPoints(p);
             if (computed.fault)
-                expected << ui::RunErrorMessage(*computed.fault, p);
+                expected << ui::RunErrorMessage(*computed.fault, p, typed);
             int visible = 0;
             VerifyPicture(left, right, scaleRefused ? 20.0 : scale, p, foreground, &visible);
         }

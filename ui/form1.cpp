@@ -230,7 +230,8 @@ void Form1::OnGraficar_Click()
         // What was drawn before the fault stays; the window carries on.
         Pic1->Flush();
         Pic2->Flush();
-        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters));
+        const FieldTexts texts{T2->text(), T3->text(), T4->text(), T5->text(), T6->text(), T7->text(), T8->text()};
+        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters, texts));
     }
     m_fieldCheck->MarkUnread();
 }
