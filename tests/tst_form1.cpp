@@ -44,7 +44,12 @@ private slots:
     void runErrors_data();
     void runErrors();
     void scaleTooSmallToDraw();
+    void longRunCanBeCancelled_data();
     void longRunCanBeCancelled();
+    void runAnswersFromItsStart_data();
+    void runAnswersFromItsStart();
+    void returnInAFieldPlots_data();
+    void returnInAFieldPlots();
     void exitEndsTheEventLoop_data();
     void exitEndsTheEventLoop();
 
@@ -430,9 +435,25 @@ void TestForm1::scaleTooSmallToDraw()
     }
 }
 
+void TestForm1::longRunCanBeCancelled_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("label"); // a pattern
+    QTest::addColumn<bool>("busy");
+    // Spanish digit groups, whatever the locale of the system.
+    QTest::newRow("1e10 steps") << "1e10"
+                                << "^Calculando la corriente: paso \\d{1,3}(\\.\\d{3})+ de 10\\.000\\.000\\.000$"
+                                << false;
+    QTest::newRow("infinitely many steps") << "1e400"
+                                           << "^Calculando la corriente: paso \\d{1,3}(\\.\\d{3})+$" << true;
+}
+
 void TestForm1::longRunCanBeCancelled()
 {
-    Type("T8", QStringLiteral("10000000000"));
+    QFETCH(QString, steps);
+    QFETCH(QString, label);
+    QFETCH(bool, busy);
+    Type("T8", steps);
     ModalWatcher watcher(300);
     PressGraficar(300, &watcher);
     const qint64 returnedAt = watcher.elapsedMs();
@@ -442,24 +463,104 @@ void TestForm1::longRunCanBeCancelled()
     QVERIFY2(returnedAt - watcher.cancelledAtMs < 1000,
              qPrintable(QStringLiteral("stopped %1 ms after Cancelar").arg(returnedAt - watcher.cancelledAtMs)));
     QVERIFY(watcher.messages.isEmpty());
+    QVERIFY2(QRegularExpression(label).match(watcher.progressLabel).hasMatch(), qPrintable(watcher.progressLabel));
+    QCOMPARE(watcher.progressBusy, busy);
     // What was computed stays: the first points, at the origin on the left.
     QVERIFY(ColourNear(Image("Pic1"), PixelOf(0, 0, 4), kCyanPixel));
     VerifyAxes(Image("Pic2"));
 }
 
+void TestForm1::runAnswersFromItsStart_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("ends"); // the program, rather than only the run
+    QTest::newRow("Escape in a field") << "escape in T2" << false;
+    QTest::newRow("Escape on the plot") << "escape in Pic1" << false;
+    QTest::newRow("Salir") << "click OnSalir" << true;
+    QTest::newRow("Ctrl+Q") << "ctrl+q in T2" << true;
+    QTest::newRow("closing the window") << "close" << true;
+}
+
+void TestForm1::runAnswersFromItsStart()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, ends);
+    Type("T8", QStringLiteral("1e10"));
+    auto* t2 = Control<QLineEdit>("T2");
+    ModalWatcher watcher(5000); // Cancelar after 5 s, should nothing else answer
+    QElapsedTimer clock;
+    qint64 actedAt = -1;
+    // Inside the run's first second, before any dialog: typing, a click on
+    // Graficar and Return are held back, and then the action.
+    QTimer::singleShot(300, this, [&] {
+        QTest::keyClicks(t2, QStringLiteral("9"));
+        QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+        QTest::keyClick(t2, Qt::Key_Return);
+        actedAt = clock.elapsed();
+        if (action == QLatin1String("escape in T2"))
+            QTest::keyClick(t2, Qt::Key_Escape);
+        else if (action == QLatin1String("escape in Pic1"))
+            QTest::keyClick(Control<QWidget>("Pic1"), Qt::Key_Escape);
+        else if (action == QLatin1String("click OnSalir"))
+            QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
+        else if (action == QLatin1String("ctrl+q in T2"))
+            QTest::keyClick(t2, Qt::Key_Q, Qt::ControlModifier);
+        else
+            m_form->close();
+    });
+    clock.start();
+    int status = -1;
+    if (ends) {
+        QTimer::singleShot(0, this, [&] { QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton); });
+        status = QCoreApplication::exec();
+    } else {
+        QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+    }
+    const qint64 returnedAt = clock.elapsed();
+
+    QVERIFY(actedAt > 0);
+    QVERIFY2(returnedAt - actedAt < 500, qPrintable(QStringLiteral("%1 ms after the action").arg(returnedAt - actedAt)));
+    QCOMPARE(watcher.progressShownAtMs, -1);
+    QCOMPARE(t2->text(), QStringLiteral("2000"));
+    if (ends)
+        QCOMPARE(status, 0);
+    else
+        QVERIFY(m_form->isVisible());
+}
+
+void TestForm1::returnInAFieldPlots_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"T2", "T3", "T4", "T5", "T6", "T7", "T8"})
+        QTest::newRow(field) << field;
+}
+
+void TestForm1::returnInAFieldPlots()
+{
+    QFETCH(QString, field);
+    auto* edit = Control<QLineEdit>(field.toLatin1().constData());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, field == QLatin1String("T8") ? Qt::Key_Enter : Qt::Key_Return);
+    QCoreApplication::processEvents();
+    VerifyPicture(4, {2000, 0.165, 90, 1000, 100, 320});
+}
+
 void TestForm1::exitEndsTheEventLoop_data()
 {
-    QTest::addColumn<bool>("bySalir");
-    QTest::newRow("Salir") << true;
-    QTest::newRow("closing the window") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Salir") << "Salir";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
+    QTest::newRow("closing the window") << "close";
 }
 
 void TestForm1::exitEndsTheEventLoop()
 {
-    QFETCH(bool, bySalir);
+    QFETCH(QString, how);
     QTimer::singleShot(0, this, [&] {
-        if (bySalir)
+        if (how == QLatin1String("Salir"))
             QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
+        else if (how == QLatin1String("Ctrl+Q"))
+            QTest::keyClick(Control<QLineEdit>("T4"), Qt::Key_Q, Qt::ControlModifier);
         else
             m_form->close();
     });
