@@ -487,6 +487,9 @@ void TestForm1::runAnswersFromItsStart()
     QFETCH(bool, ends);
     Type("T8", QStringLiteral("1e10"));
     auto* t2 = Control<QLineEdit>("T2");
+    // Keys reach the window the user works in; on X without a window manager none is active until asked.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     ModalWatcher watcher(5000); // Cancelar after 5 s, should nothing else answer
     QElapsedTimer clock;
     qint64 actedAt = -1;
@@ -512,6 +515,10 @@ void TestForm1::runAnswersFromItsStart()
     int status = -1;
     if (ends) {
         QTimer::singleShot(0, this, [&] { QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton); });
+        QTimer watchdog; // a run that ignored the action is ended by Cancelar; the loop by this
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
         status = QCoreApplication::exec();
     } else {
         QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
@@ -556,6 +563,8 @@ void TestForm1::exitEndsTheEventLoop_data()
 void TestForm1::exitEndsTheEventLoop()
 {
     QFETCH(QString, how);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTimer::singleShot(0, this, [&] {
         if (how == QLatin1String("Salir"))
             QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
