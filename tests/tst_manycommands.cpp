@@ -6,6 +6,7 @@
 
 #include "form1.h"
 #include "modalwatcher.h"
+#include "residentmemory.h"
 #include "plotexpectations.h"
 #include "plotwidget.h"
 #include "runerrormessage.h"
@@ -67,17 +68,6 @@ double Read(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     return ui::TextToNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
-}
-
-qint64 ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 } // namespace

@@ -56,8 +56,8 @@ QString UnreadReason(const QString& text)
         if (ReadsWhole(dotted))
             reason += QStringLiteral("; escriba ") + dotted.trimmed();
         // "1,000" may be a thousand written with a group separator.
-        static const QRegularExpression groups(QStringLiteral("^(,\\d{3})+\\s*$"));
-        if (reading.consumed > 0 && groups.match(rest).hasMatch())
+        static const QRegularExpression groups(QStringLiteral("^[+-]?[1-9]\\d{0,2}(,\\d{3})+$"));
+        if (groups.match(text.trimmed()).hasMatch())
             reason += QStringLiteral(" (si son miles, escríbalos sin separador: %1)")
                           .arg(text.trimmed().remove(QLatin1Char(',')));
         return reason;
