@@ -50,14 +50,15 @@ def text_property(window, name):
     return value.value.decode() if value else None
 
 
-def visible_windows(title):
+def visible_windows(title, prefix=False):
     found = []
     for window in x.screen().root.query_tree().children:
         try:
             viewable = window.get_attributes().map_state == X.IsViewable
         except Exception:
             continue
-        if viewable and text_property(window, "_NET_WM_NAME") == title:
+        name = text_property(window, "_NET_WM_NAME") or ""
+        if viewable and (name.startswith(title) if prefix else name == title):
             found.append(window)
     return found
 
@@ -81,10 +82,11 @@ def pixels(window, area):
 class Program:
     def __init__(self):
         self.process = subprocess.Popen([PROGRAM], stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: visible_windows(TITLE), 10):
+        # Found by the start of its title, so that a title with more in it is reported, not waited for.
+        if not wait_for(lambda: visible_windows(TITLE, prefix=True), 10):
             self.process.kill()
             raise SystemExit("the window did not appear")
-        self.window = visible_windows(TITLE)[0]
+        self.window = visible_windows(TITLE, prefix=True)[0]
         xdotool("windowfocus", "--sync", self.window.id)
 
     def click(self, point):
@@ -169,7 +171,7 @@ def during_run(action, at, what):
     and checks that the program ended with status 0 within a second of it."""
     program = Program()
     program.type_into(T8, "1e10")
-    xdotool("key", "Return")
+    program.click(GRAFICAR)
     time.sleep(at)
     if at > 1:
         check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), f"{what}: the progress dialog shows")
@@ -184,10 +186,13 @@ def during_run(action, at, what):
 def escape_after_click_on_blocked_window():
     program = Program()
     program.type_into(T8, "1e10")
-    xdotool("key", "Return")
+    program.click(GRAFICAR)
     time.sleep(0.3)
     program.click(PIC1)  # held back: the window is busy
     check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), "Escape: the progress dialog shows")
+    # The keyboard stays with the window the user clicked, as window managers
+    # that keep new windows from taking the focus do.
+    xdotool("windowfocus", "--sync", program.window.id)
     xdotool("key", "Escape")
     check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 1), "Escape after a click on the busy window cancels the run")
     check(program.process.poll() is None, "the program stays open after Escape")
