@@ -83,6 +83,12 @@ void TestFieldCheck::reasons_data()
                                               << "Se leyó 4: «abc» no forma parte del número";
     QTest::newRow("letters first") << "abc"
                                    << "Se leyó 0: el texto no empieza con un número";
+    QTest::newRow("blanks, then letters") << " \tabc"
+                                          << "Se leyó 0: el texto no empieza con un número";
+    QTest::newRow("a sign alone, then digits after a blank") << "- 4"
+                                                             << "Se leyó 0: el texto no empieza con un número";
+    QTest::newRow("blanks, then a comma") << "  ,5"
+                                          << "Se leyó 0: la coma no es separador decimal; escriba .5";
     QTest::newRow("blank between digit groups") << "1 000"
                                                 << "Se leyó 1: un espacio termina el número; escriba 1000";
     QTest::newRow("hexadecimal") << "0x10"

@@ -17,10 +17,16 @@ NumberReading Read(const QString& text)
     return ReadNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
 }
 
-// The number is ASCII, so its length in bytes is its length in characters.
+// What follows the number, or the leading blanks when there is none. The
+// number is ASCII, so its length in bytes is its length in characters.
 QString Rest(const QString& text, const NumberReading& reading)
 {
-    return text.mid(static_cast<qsizetype>(reading.consumed));
+    qsizetype stop = static_cast<qsizetype>(reading.consumed);
+    if (stop == 0) {
+        while (stop < text.size() && (text[stop] == QLatin1Char(' ') || text[stop] == QLatin1Char('\t')))
+            ++stop;
+    }
+    return text.mid(stop);
 }
 
 bool ReadsWhole(const QString& text)
