@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <optional>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -107,8 +108,11 @@ void TestForm1::Type(const char* field, const QString& text)
 
 ModalWatcher::Message TestForm1::PressGraficar(int cancelAfterMs, ModalWatcher* watcher)
 {
-    ModalWatcher local(cancelAfterMs);
-    ModalWatcher& w = watcher ? *watcher : local;
+    // One watcher only: a second one would race the caller's to the dialogs.
+    std::optional<ModalWatcher> local;
+    if (!watcher)
+        local.emplace(cancelAfterMs);
+    ModalWatcher& w = watcher ? *watcher : *local;
     QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
     QCoreApplication::processEvents(); // the plots' batched repaint
     return w.messages.isEmpty() ? ModalWatcher::Message{} : w.messages.first();
