@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "appsetup.h"
 #include "commandline.h"
 #include "form1.h"
 
@@ -15,10 +16,10 @@ int main(int argc, char* argv[])
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("control-fase-scr"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Control de fase del SCR"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     // Ties the window to its desktop entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.controlfasescr.ControlFaseScr"));
+    ui::SetUpApplication();
 
     if (command.action == ui::CommandLine::Action::Batch)
         return ui::RunBatch(command);

@@ -32,6 +32,8 @@ test_packages=(
     xvfb xauth xdotool x11-utils python3-xlib openbox wmctrl imagemagick
     locales-all
     lintian appstream desktop-file-utils binutils
+    # GNU time: the peak memory of a child process in the command-line tests.
+    time
 )
 
 case "$set_name" in

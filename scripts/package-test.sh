@@ -22,7 +22,7 @@ for dependency in $(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g'); do
     dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q "install ok installed" \
         || { echo "dependency $dependency is not installed" >&2; exit 1; }
 done
-for needed in libqt6widgets6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
     grep -q "$needed" <<<"$depends" || { echo "the package does not depend on $needed" >&2; exit 1; }
 done
 

@@ -32,6 +32,8 @@ public:
     QList<Message> messages;
     qint64 progressShownAtMs = -1; // since the watcher started
     qint64 cancelledAtMs = -1;
+    QString progressLabel;     // as last seen
+    bool progressBusy = false; // a busy indicator instead of a percentage
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
@@ -56,6 +58,8 @@ private:
         } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
             if (progressShownAtMs < 0)
                 progressShownAtMs = m_clock.elapsed();
+            progressLabel = progress->labelText();
+            progressBusy = progress->maximum() == 0;
             if (cancelledAtMs < 0 && m_clock.elapsed() - progressShownAtMs >= m_cancelAfterMs) {
                 cancelledAtMs = m_clock.elapsed();
                 for (QPushButton* button : progress->findChildren<QPushButton*>())

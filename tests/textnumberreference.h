@@ -6,12 +6,14 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A second, independent reading of the field rule, for tests and fuzzing: the
 // prefix is found with plain string searches and converted by the C library
 // forced to the "C" locale (which also settles rounding, overflow to infinity
-// and underflow to zero on its own).
-inline double ReferenceTextToNumber(std::string_view text)
+// and underflow to zero on its own). Gives the value and how many characters
+// of the text it took (0 without a number).
+inline std::pair<double, size_t> ReferenceReadNumber(std::string_view text)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     constexpr std::string_view digits = "0123456789";
@@ -29,7 +31,7 @@ inline double ReferenceTextToNumber(std::string_view text)
         end = fractionEnd;
     }
     if (count == 0)
-        return 0;
+        return {0.0, 0};
     if (at(end, "eE")) {
         const size_t exponentStart = end + 1 + (at(end + 1, "+-") ? 1 : 0);
         const size_t exponentEnd = digitsEnd(exponentStart);
@@ -37,5 +39,10 @@ inline double ReferenceTextToNumber(std::string_view text)
             end = exponentEnd;
     }
     const std::string number(text.substr(start, end - start));
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    return {strtod_l(number.c_str(), nullptr, cLocale), end};
+}
+
+inline double ReferenceTextToNumber(std::string_view text)
+{
+    return ReferenceReadNumber(text).first;
 }

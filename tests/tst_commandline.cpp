@@ -215,10 +215,10 @@ void TestCommandLine::statuses_data()
     QTest::newRow("done") << QStringList{"--csv", "-"} << 0 << ExpectedCsv(kDefaults) << QStringList{};
     QTest::newRow("run-time error: zero steps")
         << QStringList{"--iteraciones", "0", "--csv", "-"} << 1 << header
-        << QStringList{"Error en tiempo de ejecución: división por cero.", "«Iteraciones» vale 0"};
+        << QStringList{"No se pudo calcular la corriente (división por cero).", "«Iteraciones» es «0»"};
     QTest::newRow("run-time error after the start point")
         << QStringList{"--inductancia", "0", "--csv", "-"} << 1 << header + "0,0,1\n"
-        << QStringList{"operación no válida", "«Inductancia» vale 0"};
+        << QStringList{"operación no válida", "«Inductancia» es «0»"};
     QTest::newRow("run-time error midway, what was drawn is written")
         << QStringList{"--inductancia", "1", "--csv", "-"} << 1 << ExpectedCsv(With(&CircuitParameters::L, 1))
         << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"};
@@ -430,11 +430,12 @@ void TestCommandLine::memoryStaysFlat()
 #endif
     if (!QFileInfo::exists(QStringLiteral(GNU_TIME)))
         QSKIP("GNU time (package time) measures a child's own peak; it is not installed");
-    // Some 400 MB of text go out; none of it may stay in the process.
-    const long small = PeakKiB({"--iteraciones", "1e3", "--csv", "-"});
+    // Some 400 MB of text go out; none of it may stay in the process. The
+    // smaller run is long enough to have handled events as the larger does.
+    const long small = PeakKiB({"--iteraciones", "1e6", "--csv", "-"});
     const long large = PeakKiB({"--iteraciones", "1e7", "--csv", "-"});
     QVERIFY(small > 0 && large > 0);
-    qInfo("peak resident memory of --csv: N = 1e3 %ld KiB, N = 1e7 %ld KiB", small, large);
+    qInfo("peak resident memory of --csv: N = 1e6 %ld KiB, N = 1e7 %ld KiB", small, large);
     QVERIFY2(large - small <= 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(large - small)));
 }
 

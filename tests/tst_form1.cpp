@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <optional>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "appsetup.h"
 #include "circuitrun.h"
 #include "form1.h"
 #include "modalwatcher.h"
@@ -43,7 +45,12 @@ private slots:
     void runErrors_data();
     void runErrors();
     void scaleTooSmallToDraw();
+    void longRunCanBeCancelled_data();
     void longRunCanBeCancelled();
+    void runAnswersFromItsStart_data();
+    void runAnswersFromItsStart();
+    void returnInAFieldPlots_data();
+    void returnInAFieldPlots();
     void exitEndsTheEventLoop_data();
     void exitEndsTheEventLoop();
 
@@ -67,7 +74,7 @@ private:
 
 void TestForm1::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Prueba de control de fase"));
+    ui::SetUpApplication(); // as the program starts: Qt's texts in Spanish
     const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
     if (!expected.isEmpty()) {
         // A locale that was never generated silently stays "C" and would hide the fault.
@@ -101,8 +108,11 @@ void TestForm1::Type(const char* field, const QString& text)
 
 ModalWatcher::Message TestForm1::PressGraficar(int cancelAfterMs, ModalWatcher* watcher)
 {
-    ModalWatcher local(cancelAfterMs);
-    ModalWatcher& w = watcher ? *watcher : local;
+    // One watcher only: a second one would race the caller's to the dialogs.
+    std::optional<ModalWatcher> local;
+    if (!watcher)
+        local.emplace(cancelAfterMs);
+    ModalWatcher& w = watcher ? *watcher : *local;
     QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
     QCoreApplication::processEvents(); // the plots' batched repaint
     return w.messages.isEmpty() ? ModalWatcher::Message{} : w.messages.first();
@@ -338,9 +348,9 @@ void TestForm1::invalidScale()
     QCOMPARE(watcher.messages.size(), 1);
     const auto& message = watcher.messages.first();
     QCOMPARE(message.text, QStringLiteral("ERROR DE ESCALA"));
-    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(message.icon, QMessageBox::NoIcon);
-    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("Aceptar")});
     // Axes and curve still come, on the range the plots had: -20 .. 20.
     VerifyPicture(20, {2000, 0.165, 90, 1000, 100, 320});
 }
@@ -353,14 +363,20 @@ void TestForm1::runErrors_data()
     QTest::addColumn<int>("cyan"); // pixels the run drew before its fault
     QTest::addColumn<bool>("someMagenta");
 
+    const QString current = QStringLiteral("No se pudo calcular la corriente (%1).");
     QTest::newRow("zero steps") << "T8" << QStringLiteral("0")
-                                << QStringList{"división por cero", "«Iteraciones» vale 0"} << 0 << false;
+                                << QStringList{current.arg("división por cero"), "«Iteraciones» es «0»:"} << 0 << false;
     QTest::newRow("zero inductance") << "T6" << QStringLiteral("0")
-                                     << QStringList{"operación no válida", "«Inductancia» vale 0"} << 1 << false;
+                                     << QStringList{current.arg("operación no válida"), "«Inductancia» es «0»."} << 1 << false;
+    QTest::newRow("inductance with a decimal comma")
+        << "T6" << QStringLiteral("0,5")
+        << QStringList{current.arg("operación no válida"), "«Inductancia» es «0,5», que se lee como 0."} << 1 << false;
     QTest::newRow("steps too coarse") << "T6" << QStringLiteral("1")
-                                      << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"} << -1 << false;
+                                      << QStringList{current.arg("desbordamiento"), "«Iteraciones» es «320»", "Use al menos 1128 iteraciones"} << -1 << false;
+    QTest::newRow("negative resistance") << "T5" << QStringLiteral("-1e5")
+                                         << QStringList{current.arg("desbordamiento"), "«Resistencia» es «-1e5»: con una resistencia negativa"} << -1 << false;
     QTest::newRow("values too large") << "T2" << QStringLiteral("1e308")
-                                      << QStringList{"desbordamiento", "demasiado grande"} << -1 << false;
+                                      << QStringList{current.arg("desbordamiento"), "demasiado grande", "«Amplitud» es «1e308»"} << -1 << false;
 }
 
 void TestForm1::runErrors()
@@ -378,11 +394,13 @@ void TestForm1::runErrors()
     PressGraficar(300, &watcher);
     QCOMPARE(watcher.messages.size(), 1);
     const auto& message = watcher.messages.first();
+    // What went wrong comes first, then the field that caused it.
+    QVERIFY2(message.text.startsWith(says.first()), qPrintable(message.text));
     for (const QString& part : says)
         QVERIFY2(message.text.contains(part), qPrintable(message.text));
-    QCOMPARE(message.title, QStringLiteral("Prueba de control de fase"));
+    QCOMPARE(message.title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(message.icon, QMessageBox::Warning);
-    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("Aceptar")});
 
     // The axes stay and so does what the run drew before the fault.
     const QImage left = Image("Pic1"), right = Image("Pic2");
@@ -397,6 +415,7 @@ void TestForm1::runErrors()
     // The window is still there and answers the next command.
     QVERIFY(m_form->isVisible());
     Type("T2", QStringLiteral("2000"));
+    Type("T5", QStringLiteral("1000"));
     Type("T6", QStringLiteral("100"));
     Type("T8", QStringLiteral("320"));
     QCOMPARE(PressGraficar().text, QString());
@@ -420,9 +439,25 @@ void TestForm1::scaleTooSmallToDraw()
     }
 }
 
+void TestForm1::longRunCanBeCancelled_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("label"); // a pattern
+    QTest::addColumn<bool>("busy");
+    // Spanish digit groups, whatever the locale of the system.
+    QTest::newRow("1e10 steps") << "1e10"
+                                << "^Calculando la corriente: paso \\d{1,3}(\\.\\d{3})+ de 10\\.000\\.000\\.000$"
+                                << false;
+    QTest::newRow("infinitely many steps") << "1e400"
+                                           << "^Calculando la corriente: paso \\d{1,3}(\\.\\d{3})+$" << true;
+}
+
 void TestForm1::longRunCanBeCancelled()
 {
-    Type("T8", QStringLiteral("10000000000"));
+    QFETCH(QString, steps);
+    QFETCH(QString, label);
+    QFETCH(bool, busy);
+    Type("T8", steps);
     ModalWatcher watcher(300);
     PressGraficar(300, &watcher);
     const qint64 returnedAt = watcher.elapsedMs();
@@ -432,24 +467,113 @@ void TestForm1::longRunCanBeCancelled()
     QVERIFY2(returnedAt - watcher.cancelledAtMs < 1000,
              qPrintable(QStringLiteral("stopped %1 ms after Cancelar").arg(returnedAt - watcher.cancelledAtMs)));
     QVERIFY(watcher.messages.isEmpty());
+    QVERIFY2(QRegularExpression(label).match(watcher.progressLabel).hasMatch(), qPrintable(watcher.progressLabel));
+    QCOMPARE(watcher.progressBusy, busy);
     // What was computed stays: the first points, at the origin on the left.
     QVERIFY(ColourNear(Image("Pic1"), PixelOf(0, 0, 4), kCyanPixel));
     VerifyAxes(Image("Pic2"));
 }
 
+void TestForm1::runAnswersFromItsStart_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("ends"); // the program, rather than only the run
+    QTest::newRow("Escape in a field") << "escape in T2" << false;
+    QTest::newRow("Escape on the plot") << "escape in Pic1" << false;
+    QTest::newRow("Salir") << "click OnSalir" << true;
+    QTest::newRow("Ctrl+Q") << "ctrl+q in T2" << true;
+    QTest::newRow("closing the window") << "close" << true;
+}
+
+void TestForm1::runAnswersFromItsStart()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, ends);
+    Type("T8", QStringLiteral("1e10"));
+    auto* t2 = Control<QLineEdit>("T2");
+    // Keys reach the window the user works in; on X without a window manager none is active until asked.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    ModalWatcher watcher(5000); // Cancelar after 5 s, should nothing else answer
+    QElapsedTimer clock;
+    qint64 actedAt = -1;
+    // Inside the run's first second, before any dialog: typing, a click on
+    // Graficar and Return are held back, and then the action.
+    QTimer::singleShot(300, this, [&] {
+        QTest::keyClicks(t2, QStringLiteral("9"));
+        QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+        QTest::keyClick(t2, Qt::Key_Return);
+        actedAt = clock.elapsed();
+        if (action == QLatin1String("escape in T2"))
+            QTest::keyClick(t2, Qt::Key_Escape);
+        else if (action == QLatin1String("escape in Pic1"))
+            QTest::keyClick(Control<QWidget>("Pic1"), Qt::Key_Escape);
+        else if (action == QLatin1String("click OnSalir"))
+            QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
+        else if (action == QLatin1String("ctrl+q in T2"))
+            QTest::keyClick(t2, Qt::Key_Q, Qt::ControlModifier);
+        else
+            m_form->close();
+    });
+    clock.start();
+    int status = -1;
+    if (ends) {
+        QTimer::singleShot(0, this, [&] { QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton); });
+        QTimer watchdog; // a run that ignored the action is ended by Cancelar; the loop by this
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        status = QCoreApplication::exec();
+    } else {
+        QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+    }
+    const qint64 returnedAt = clock.elapsed();
+
+    QVERIFY(actedAt > 0);
+    QVERIFY2(returnedAt - actedAt < 500, qPrintable(QStringLiteral("%1 ms after the action").arg(returnedAt - actedAt)));
+    QCOMPARE(watcher.progressShownAtMs, -1);
+    QCOMPARE(t2->text(), QStringLiteral("2000"));
+    if (ends)
+        QCOMPARE(status, 0);
+    else
+        QVERIFY(m_form->isVisible());
+}
+
+void TestForm1::returnInAFieldPlots_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"T2", "T3", "T4", "T5", "T6", "T7", "T8"})
+        QTest::newRow(field) << field;
+}
+
+void TestForm1::returnInAFieldPlots()
+{
+    QFETCH(QString, field);
+    auto* edit = Control<QLineEdit>(field.toLatin1().constData());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, field == QLatin1String("T8") ? Qt::Key_Enter : Qt::Key_Return);
+    QCoreApplication::processEvents();
+    VerifyPicture(4, {2000, 0.165, 90, 1000, 100, 320});
+}
+
 void TestForm1::exitEndsTheEventLoop_data()
 {
-    QTest::addColumn<bool>("bySalir");
-    QTest::newRow("Salir") << true;
-    QTest::newRow("closing the window") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Salir") << "Salir";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
+    QTest::newRow("closing the window") << "close";
 }
 
 void TestForm1::exitEndsTheEventLoop()
 {
-    QFETCH(bool, bySalir);
+    QFETCH(QString, how);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTimer::singleShot(0, this, [&] {
-        if (bySalir)
+        if (how == QLatin1String("Salir"))
             QTest::mouseClick(Control<QPushButton>("OnSalir"), Qt::LeftButton);
+        else if (how == QLatin1String("Ctrl+Q"))
+            QTest::keyClick(Control<QLineEdit>("T4"), Qt::Key_Q, Qt::ControlModifier);
         else
             m_form->close();
     });

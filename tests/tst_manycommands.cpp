@@ -6,6 +6,7 @@
 
 #include "form1.h"
 #include "modalwatcher.h"
+#include "residentmemory.h"
 #include "plotexpectations.h"
 #include "plotwidget.h"
 #include "runerrormessage.h"
@@ -69,17 +70,6 @@ double Read(const QString& text)
     return ui::TextToNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
 }
 
-qint64 ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 } // namespace
 
 // Presses "Graficar" a few thousand times on one window with random field
@@ -124,8 +114,11 @@ void TestManyCommands::manyCommandsInARow()
         const bool cancel = command % (commands / 3 + 1) == commands / 6;
         if (cancel)
             texts[6] = kEndless[endless++ % kEndless.size()];
-        for (int field = 0; field < 7; ++field)
-            form.findChild<QLineEdit*>(QLatin1String(kFields[field]))->setText(texts[field]);
+        for (int field = 0; field < 7; ++field) {
+            auto* edit = form.findChild<QLineEdit*>(QLatin1String(kFields[field]));
+            edit->setText(texts[field]);
+            texts[field] = edit->text(); // what the field kept of a long text
+        }
 
         const CircuitParameters p{Read(texts[0]), Read(texts[1]), Read(texts[2]),
                                   Read(texts[3]), Read(texts[4]), Read(texts[6])};
@@ -146,8 +139,9 @@ void TestManyCommands::manyCommandsInARow()
             expected << QStringLiteral("ERROR DE ESCALA");
         const QImage left = pic1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage right = pic2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const ui::FieldTexts typed{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]};
         if (scaleVanishes) {
-            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, {});
+            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, p, typed);
         } else if (cancel) {
             QVERIFY2(watcher.cancelledAtMs > 0, qPrintable(context));
             VerifyAxes(left, foreground, scaleRefused ? 20.0 : scale);
@@ -155,7 +149,7 @@ void TestManyCommands::manyCommandsInARow()
         } else {
             const Computed computed = ComputedPoints(p);
             if (computed.fault)
-                expected << ui::RunErrorMessage(*computed.fault, p);
+                expected << ui::RunErrorMessage(*computed.fault, p, typed);
             int visible = 0;
             VerifyPicture(left, right, scaleRefused ? 20.0 : scale, p, foreground, &visible);
         }

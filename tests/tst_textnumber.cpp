@@ -37,55 +37,61 @@ void TestTextNumber::conversion_data()
     const double inf = std::numeric_limits<double>::infinity();
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("consumed"); // characters the number took
 
-    QTest::newRow("integer") << QByteArray("2000") << 2000.0;
-    QTest::newRow("decimal point") << QByteArray("0.165") << 0.165;
-    QTest::newRow("decimal comma ends the number") << QByteArray("0,165") << 0.0;
-    QTest::newRow("comma first") << QByteArray(",5") << 0.0;
-    QTest::newRow("negative") << QByteArray("-4") << -4.0;
-    QTest::newRow("plus sign") << QByteArray("+7") << 7.0;
-    QTest::newRow("fraction only") << QByteArray(".5") << 0.5;
-    QTest::newRow("trailing point") << QByteArray("5.") << 5.0;
-    QTest::newRow("trailing letters") << QByteArray("4abc") << 4.0;
-    QTest::newRow("letters first") << QByteArray("abc") << 0.0;
-    QTest::newRow("empty") << QByteArray("") << 0.0;
-    QTest::newRow("sign alone") << QByteArray("-") << 0.0;
-    QTest::newRow("point alone") << QByteArray(".") << 0.0;
-    QTest::newRow("second point ends it") << QByteArray("1.2.3") << 1.2;
-    QTest::newRow("leading blanks") << QByteArray("   7") << 7.0;
-    QTest::newRow("leading tab") << QByteArray("\t7") << 7.0;
-    QTest::newRow("trailing blanks") << QByteArray("7   ") << 7.0;
-    QTest::newRow("blank inside ends it") << QByteArray("1 000") << 1.0;
-    QTest::newRow("blank after sign ends it") << QByteArray("- 4") << 0.0;
-    QTest::newRow("exponent") << QByteArray("1.5e3") << 1500.0;
-    QTest::newRow("exponent upper case, signed") << QByteArray("25E-1") << 2.5;
-    QTest::newRow("exponent without digits") << QByteArray("4e") << 4.0;
-    QTest::newRow("exponent sign without digits") << QByteArray("4e+") << 4.0;
-    QTest::newRow("hex prefix") << QByteArray("0x10") << 0.0;
-    QTest::newRow("inf is no number") << QByteArray("inf") << 0.0;
-    QTest::newRow("nan is no number") << QByteArray("nan") << 0.0;
-    QTest::newRow("too large") << QByteArray("1e999") << inf;
-    QTest::newRow("too large, negative") << QByteArray("-1e999") << -inf;
+    QTest::newRow("integer") << QByteArray("2000") << 2000.0 << 4;
+    QTest::newRow("decimal point") << QByteArray("0.165") << 0.165 << 5;
+    QTest::newRow("decimal comma ends the number") << QByteArray("0,165") << 0.0 << 1;
+    QTest::newRow("comma first") << QByteArray(",5") << 0.0 << 0;
+    QTest::newRow("negative") << QByteArray("-4") << -4.0 << 2;
+    QTest::newRow("plus sign") << QByteArray("+7") << 7.0 << 2;
+    QTest::newRow("fraction only") << QByteArray(".5") << 0.5 << 2;
+    QTest::newRow("trailing point") << QByteArray("5.") << 5.0 << 2;
+    QTest::newRow("trailing letters") << QByteArray("4abc") << 4.0 << 1;
+    QTest::newRow("letters first") << QByteArray("abc") << 0.0 << 0;
+    QTest::newRow("empty") << QByteArray("") << 0.0 << 0;
+    QTest::newRow("sign alone") << QByteArray("-") << 0.0 << 0;
+    QTest::newRow("point alone") << QByteArray(".") << 0.0 << 0;
+    QTest::newRow("second point ends it") << QByteArray("1.2.3") << 1.2 << 3;
+    QTest::newRow("leading blanks") << QByteArray("   7") << 7.0 << 4;
+    QTest::newRow("leading tab") << QByteArray("\t7") << 7.0 << 2;
+    QTest::newRow("trailing blanks") << QByteArray("7   ") << 7.0 << 1;
+    QTest::newRow("blank inside ends it") << QByteArray("1 000") << 1.0 << 1;
+    QTest::newRow("blank after sign ends it") << QByteArray("- 4") << 0.0 << 0;
+    QTest::newRow("exponent") << QByteArray("1.5e3") << 1500.0 << 5;
+    QTest::newRow("exponent upper case, signed") << QByteArray("25E-1") << 2.5 << 5;
+    QTest::newRow("exponent without digits") << QByteArray("4e") << 4.0 << 1;
+    QTest::newRow("exponent sign without digits") << QByteArray("4e+") << 4.0 << 1;
+    QTest::newRow("hex prefix") << QByteArray("0x10") << 0.0 << 1;
+    QTest::newRow("inf is no number") << QByteArray("inf") << 0.0 << 0;
+    QTest::newRow("nan is no number") << QByteArray("nan") << 0.0 << 0;
+    QTest::newRow("too large") << QByteArray("1e999") << inf << 5;
+    QTest::newRow("too large, negative") << QByteArray("-1e999") << -inf << 6;
     QTest::newRow("too large by digits")
-        << (QByteArray(400, '9') + ".5") << inf;
-    QTest::newRow("huge exponent") << QByteArray("1e99999999999999999999") << inf;
-    QTest::newRow("subnormal kept") << QByteArray("1e-320") << 1e-320;
-    QTest::newRow("too small") << QByteArray("1e-400") << 0.0;
+        << (QByteArray(400, '9') + ".5") << inf << 402;
+    QTest::newRow("huge exponent") << QByteArray("1e99999999999999999999") << inf << 22;
+    QTest::newRow("subnormal kept") << QByteArray("1e-320") << 1e-320 << 6;
+    QTest::newRow("too small") << QByteArray("1e-400") << 0.0 << 6;
     QTest::newRow("too small by zeros")
-        << ("0." + QByteArray(400, '0') + "1") << 0.0;
-    QTest::newRow("zero with huge exponent") << QByteArray("0e999") << 0.0;
-    QTest::newRow("non-ASCII after digits") << QByteArray("12\xc3\xb3") << 12.0;
-    QTest::newRow("non-ASCII first") << (QByteArray("\xc3\xb3") + "12") << 0.0;
-    QTest::newRow("NUL ends it") << QByteArray("3\0004", 3) << 3.0;
+        << ("0." + QByteArray(400, '0') + "1") << 0.0 << 403;
+    QTest::newRow("zero with huge exponent") << QByteArray("0e999") << 0.0 << 5;
+    QTest::newRow("non-ASCII after digits") << QByteArray("12\xc3\xb3") << 12.0 << 2;
+    QTest::newRow("non-ASCII first") << (QByteArray("\xc3\xb3") + "12") << 0.0 << 0;
+    QTest::newRow("NUL ends it") << QByteArray("3\0004", 3) << 3.0 << 1;
 }
 
 void TestTextNumber::conversion()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, expected);
-    const double actual = ui::TextToNumber({text.constData(), static_cast<size_t>(text.size())});
+    QFETCH(int, consumed);
+    const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
+    const double actual = ui::TextToNumber(view);
     QCOMPARE(actual, expected);
     QCOMPARE(std::signbit(actual), std::signbit(expected));
+    const ui::NumberReading reading = ui::ReadNumber(view);
+    QCOMPARE(reading.value, actual);
+    QCOMPARE(reading.consumed, static_cast<size_t>(consumed));
 }
 
 void TestTextNumber::anyBytesAreSafe()
@@ -103,12 +109,15 @@ void TestTextNumber::anyBytesAreSafe()
         }
         const std::string_view view(text, sizeof text);
         const double actual = ui::TextToNumber(view);
-        const double expected = ReferenceTextToNumber(view);
-        if (actual != expected || std::signbit(actual) != std::signbit(expected))
-            QFAIL(qPrintable(QStringLiteral("'%1' read %2, expected %3")
+        const auto [expected, expectedEnd] = ReferenceReadNumber(view);
+        const size_t end = ui::ReadNumber(view).consumed;
+        if (actual != expected || std::signbit(actual) != std::signbit(expected) || end != expectedEnd)
+            QFAIL(qPrintable(QStringLiteral("'%1' read %2 from %3 characters, expected %4 from %5")
                                  .arg(QString::fromLatin1(text, sizeof text))
                                  .arg(actual)
-                                 .arg(expected)));
+                                 .arg(end)
+                                 .arg(expected)
+                                 .arg(expectedEnd)));
     }
 }
 

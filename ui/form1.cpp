@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "axes.h"
 #include "circuitrun.h"
+#include "fieldcheck.h"
 #include "longrunprogress.h"
 #include "plotwidget.h"
 #include "pointexport.h"
+#include "programinfo.h"
 #include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
@@ -33,7 +36,10 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
 
 QLineEdit* Field(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    return Place(new QLineEdit(text, parent), name, left, top, 615, 285);
+    auto* field = Place(new QLineEdit(text, parent), name, left, top, 615, 285);
+    // A number needs far fewer; a long paste would otherwise stay in the undo history.
+    field->setMaxLength(64);
+    return field;
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
@@ -144,12 +150,18 @@ Form1::Form1(QWidget* parent)
     for (const auto& [label, field] : pairs) {
         label->setBuddy(field);
         field->setAccessibleName(label->text());
+        connect(field, &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
     }
+
+    m_fieldCheck = new FieldCheck({T2, T3, T4, T5, T6, T7, T8}, this);
 
     FitFonts();
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
+    // Owned by the button, so it stays live with it while a run holds the window's input.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), OnSalir, OnSalir, &QPushButton::click,
+                  Qt::ApplicationShortcut);
 
     m_exportPoints = new QAction(QStringLiteral("Exportar puntos…"), this);
     m_exportPoints->setObjectName(QStringLiteral("exportPoints"));
@@ -167,7 +179,8 @@ void Form1::SetMessageHandler(std::function<void(const QString&)> handler)
 void Form1::ExportPoints()
 {
     if (m_lastPlot)
-        AskAndExportPoints(this, *m_lastPlot, [this](const QString& text) { ShowMessage(QMessageBox::Warning, text); });
+        AskAndExportPoints(
+            this, *m_lastPlot, [this](const QString& text) { ShowMessage(QMessageBox::Warning, text); }, {OnSalir});
 }
 
 void Form1::FitFonts()
@@ -204,7 +217,7 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
         m_messageHandler(text);
         return;
     }
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, this);
     // The command waits for the user here, so the pointer should not say busy.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
@@ -243,19 +256,22 @@ void Form1::OnGraficar_Click()
         parameters.N = Read(T8);
         m_lastPlot->parameters = parameters;
         m_lastPlot->points.reset();
-        LongRunProgress progress(this);
+        LongRunProgress progress(this, QStringLiteral("Calculando la corriente"), {OnSalir});
         simulation::RunCircuit(parameters, *Pic1, *Pic2, NotingWhereStopped(*m_lastPlot, progress.Observer()));
     } catch (const plotting::RunTimeError& error) {
         m_lastPlot->error = error.kind();
         // What was drawn before the fault stays; the window carries on.
         Pic1->Flush();
         Pic2->Flush();
-        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters));
+        const FieldTexts texts{T2->text(), T3->text(), T4->text(), T5->text(), T6->text(), T7->text(), T8->text()};
+        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters, texts));
     }
+    m_fieldCheck->MarkUnread();
 }
 
 void Form1::OnSalir_Click()
 {
+    LongRunProgress::CancelActive(); // a run in progress returns to the event loop, which ends
     QCoreApplication::exit(0);
 }
 

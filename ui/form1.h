@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace ui {
 
+class FieldCheck;
 class PlotWidget;
 
 // The program's only window: instructions, the two plots with their headings,
@@ -64,6 +65,7 @@ private:
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
+    FieldCheck* m_fieldCheck;
 
     QAction* m_exportPoints;
     std::optional<PlotRecord> m_lastPlot;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include "circuitrun.h"
@@ -12,25 +14,45 @@ class QWidget;
 
 namespace ui {
 
-// Keeps a long run answerable: after about a second a modal progress dialog
-// with "Cancelar" appears; cancelling stops the run and keeps what it drew.
-// A shorter run never sees it. `task` names what the run is for.
-class LongRunProgress {
+// Keeps a long run answerable. Events are handled every few tens of
+// milliseconds from the start, but input meant for the parent's window is held
+// back, except for the objects named as still live (and their children): the
+// window cannot start a second command inside the first. Escape anywhere, a
+// close of the window, Cancel() or CancelActive() stop the run; after about a
+// second a progress dialog with "Cancelar" appears. What the run drew stays.
+// A shorter run never sees the dialog. `task` names what the run is for.
+class LongRunProgress : public QObject {
 public:
-    explicit LongRunProgress(QWidget* parent, QString task = QStringLiteral("Calculando la corriente"));
-    ~LongRunProgress();
+    LongRunProgress(QWidget* parent, QString task, QList<QObject*> stillLive = {});
+    ~LongRunProgress() override;
+    LongRunProgress(const LongRunProgress&) = delete;
+    LongRunProgress& operator=(const LongRunProgress&) = delete;
 
     simulation::ProgressObserver Observer();
 
+    // The run stops at its next tick.
+    void Cancel() { m_cancelled = true; }
+    bool Cancelled() const { return m_cancelled; }
+    // Stops the run in progress, if there is one: for the exit command.
+    static void CancelActive();
+
     static constexpr int kDelayMs = 1000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Tick(double n, double N);
+    void ShowProgress(double n, double N);
+    bool Live(const QObject* object) const;
 
-    QWidget* m_parent;
+    QWidget* m_window;
     QString m_task;
+    QList<QObject*> m_live;
+    LongRunProgress* m_outer;
+    bool m_cancelled = false;
     QElapsedTimer m_clock;
-    qint64 m_lastShown = 0;
+    qint64 m_lastRefresh = 0;
     std::unique_ptr<QProgressDialog> m_dialog;
 };
 

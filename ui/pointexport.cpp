@@ -94,7 +94,7 @@ QString PointsFileName(const simulation::CircuitParameters& p)
 }
 
 void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
-                        const std::function<void(const QString&)>& report)
+                        const std::function<void(const QString&)>& report, const QList<QObject*>& stillLive)
 {
     // A command stopped before its run never read the fields to name the file after.
     const bool read = record.points != std::uint64_t{0};
@@ -104,7 +104,7 @@ void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
     if (path.isEmpty())
         return;
     try {
-        LongRunProgress progress(parent, QStringLiteral("Exportando los puntos"));
+        LongRunProgress progress(parent, QStringLiteral("Exportando los puntos"), stillLive);
         ExportPoints(record, path, progress.Observer());
     } catch (const SaveError& error) {
         report(QString::fromStdString(error.what()));

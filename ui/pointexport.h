@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include <QList>
 #include <QString>
 
 #include "circuitrun.h"
 #include "plotrecord.h"
 
 class QIODevice;
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -34,6 +36,6 @@ QString PointsFileName(const simulation::CircuitParameters& p);
 // "Exportar puntos…" of the window: asks for the file, writes it with a
 // progress dialog that can cancel, and hands any failure to `report`.
 void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
-                        const std::function<void(const QString&)>& report);
+                        const std::function<void(const QString&)>& report, const QList<QObject*>& stillLive);
 
 } // namespace ui

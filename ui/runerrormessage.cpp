@@ -2,11 +2,21 @@
 
 #include <cmath>
 
+#include <QStringList>
+
+#include "fieldcheck.h"
+#include "textnumber.h"
+
 namespace ui {
 
 using plotting::RunTimeErrorKind;
 
 namespace {
+
+// A growth of the exact solution by more than e^100 over the run, which no
+// ordinary amplitude survives in double precision.
+constexpr double kRunawayExponent = 100;
+constexpr double kExtreme = 1e100;
 
 QString KindText(RunTimeErrorKind kind)
 {
@@ -23,56 +33,140 @@ QString KindText(RunTimeErrorKind kind)
     return QStringLiteral("error desconocido");
 }
 
-QString OverflowCause(const simulation::CircuitParameters& p)
+struct Field {
+    const char* name;
+    const QString& text;
+    double value; // as the program read the text
+};
+
+// «Inductancia» es «0,5», que se lee como 0: the field as the user sees it,
+// and what the program made of it when that differs.
+QString Named(const Field& field)
 {
-    const double h = 3.1416 / p.N;
-    const double stiffness = h * p.R / p.L;
-    if (p.N > 0 && std::isfinite(stiffness) && stiffness > kRk4StabilityLimit) {
-        const double needed = std::floor(3.1416 * p.R / (kRk4StabilityLimit * p.L)) + 1;
-        if (needed < 1e15) {
-            return QStringLiteral(
-                       "El paso es demasiado grueso para este circuito: con «Iteraciones» %1 el "
-                       "producto paso × R / L vale %2, y el método de Runge-Kutta sólo es estable "
-                       "hasta %3, así que la corriente calculada crece sin límite. "
-                       "Use al menos %4 iteraciones.")
-                .arg(QString::number(p.N), QString::number(stiffness, 'g', 4),
-                     QString::number(kRk4StabilityLimit), QString::number(needed, 'f', 0));
-        }
-    }
-    return QStringLiteral("Algún valor es demasiado grande: un cálculo excede el mayor número "
-                          "representable. Revise los valores de los campos.");
+    QString named = QStringLiteral("«%1» es «%2»").arg(QLatin1String(field.name), field.text);
+    if (!UnreadReason(field.text).isEmpty())
+        named += QStringLiteral(", que se lee como %1").arg(QString::number(field.value, 'g', 15));
+    return named;
 }
 
-QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p)
+QString ZeroSteps(const Field& N)
 {
+    return QStringLiteral("%1: el paso del cálculo es 3.1416 / Iteraciones, y no se puede dividir "
+                          "entre 0. Escriba un número de pasos mayor que 0.")
+        .arg(Named(N));
+}
+
+QString ZeroInductance(const Field& L)
+{
+    return QStringLiteral("%1. Sin inductancia la corriente ya no sigue una ecuación diferencial "
+                          "(sería i = v / R), y este método, que integra di/dt = (v − R·i) / L, "
+                          "divide entre L y no puede usarse. Escriba una inductancia distinta de 0.")
+        .arg(Named(L));
+}
+
+QString TooCoarse(const simulation::CircuitParameters& p, const Field& N)
+{
+    const double stiffness = 3.1416 / p.N * p.R / p.L;
+    if (!(p.N > 0) || !std::isfinite(stiffness) || stiffness <= kRk4StabilityLimit)
+        return {};
+    const double needed = std::floor(3.1416 * p.R / (kRk4StabilityLimit * p.L)) + 1;
+    if (needed >= 1e15)
+        return {};
+    return QStringLiteral("El paso es demasiado grueso para este circuito: %1, y con ese paso el "
+                          "producto paso × R / L vale %2; el método de Runge-Kutta solo es estable "
+                          "hasta %3, así que la corriente calculada crece sin límite. "
+                          "Use al menos %4 iteraciones.")
+        .arg(Named(N), QString::number(stiffness, 'g', 4),
+             QString::number(kRk4StabilityLimit), QString::number(needed, 'f', 0));
+}
+
+// R and L of opposite signs make the exact current grow as e^(-R t / L).
+QString Runaway(const simulation::CircuitParameters& p, const Field& R, const Field& L)
+{
+    const double growth = -p.R / p.L * 3.1416;
+    if (!std::isfinite(growth) || growth <= kRunawayExponent)
+        return {};
+    if (p.R < 0)
+        return QStringLiteral("%1: con una resistencia negativa la carga entrega energía en vez de "
+                              "disiparla, y la corriente crece sin límite (como e^(−R·t/L)) hasta "
+                              "exceder el mayor número representable. "
+                              "Escriba una resistencia positiva.")
+            .arg(Named(R));
+    return QStringLiteral("%1: con una inductancia negativa la corriente crece sin límite (como "
+                          "e^(−R·t/L)) hasta exceder el mayor número representable. "
+                          "Escriba una inductancia positiva.")
+        .arg(Named(L));
+}
+
+// The fields whose size alone can carry a result past the double range.
+QStringList Extremes(std::initializer_list<Field> fields)
+{
+    QStringList named;
+    for (const Field& field : fields) {
+        const double size = std::fabs(field.value);
+        if (!(size < kExtreme) || (size > 0 && size < 1 / kExtreme))
+            named << Named(field);
+    }
+    return named;
+}
+
+QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p, const FieldTexts& t)
+{
+    const Field Vm{"Amplitud", t.Vm, p.Vm};
+    const Field f{"Frecuencia", t.f, p.f};
+    const Field alpha{"Angulo", t.alpha, p.alpha};
+    const Field R{"Resistencia", t.R, p.R};
+    const Field L{"Inductancia", t.L, p.L};
+    const Field N{"Iteraciones", t.N, p.N};
+    const QStringList extremes = Extremes({Vm, f, alpha, R, L, N});
+
     switch (kind) {
     case RunTimeErrorKind::DivisionByZero:
         if (p.N == 0)
-            return QStringLiteral("«Iteraciones» vale 0, y el paso 3.1416 / Iteraciones no existe. "
-                                  "Escriba un número de pasos mayor que 0.");
+            return ZeroSteps(N);
+        if (p.L == 0)
+            return ZeroInductance(L);
         break;
     case RunTimeErrorKind::InvalidOperation:
         if (p.L == 0)
-            return QStringLiteral("«Inductancia» vale 0, y la corriente no puede calcularse sin "
-                                  "inductancia (di/dt = (v − R·i) / L). "
-                                  "Escriba una inductancia distinta de 0.");
-        return QStringLiteral("Algún valor es demasiado grande para calcular con él. "
-                              "Revise los valores de los campos.");
-    case RunTimeErrorKind::Overflow:
-        return OverflowCause(p);
+            return ZeroInductance(L);
+        if (!extremes.isEmpty())
+            return QStringLiteral("Hay valores fuera de escala (%1): el cálculo llega a una "
+                                  "operación sin resultado, como infinito menos infinito. "
+                                  "Escriba valores más moderados.")
+                .arg(extremes.join(QStringLiteral("; ")));
+        return QStringLiteral("Un resultado intermedio no es un número. Revise los valores de los "
+                              "campos.");
+    case RunTimeErrorKind::Overflow: {
+        QString cause = TooCoarse(p, N);
+        if (cause.isEmpty())
+            cause = Runaway(p, R, L);
+        if (!cause.isEmpty())
+            return cause;
+        if (!extremes.isEmpty())
+            return QStringLiteral("Un resultado intermedio es demasiado grande: excede el mayor "
+                                  "número representable. Valores extremos: %1.")
+                .arg(extremes.join(QStringLiteral("; ")));
+        return QStringLiteral("Un resultado intermedio es demasiado grande: excede el mayor número "
+                              "representable. Revise los valores de los campos.");
+    }
     case RunTimeErrorKind::SurfaceFailure:
-        return QStringLiteral("No se pudo dibujar en las gráficas. Compruebe que la «Escala» no "
-                              "sea tan pequeña que el área de dibujo quede sin extensión.");
+        return QStringLiteral("Compruebe que la escala no sea tan pequeña que el área de dibujo "
+                              "quede sin extensión (%1).")
+            .arg(Named({"Escala", t.scale, ReadNumber(t.scale.toStdString()).value}));
     }
     return {};
 }
 
 } // namespace
 
-QString RunErrorMessage(RunTimeErrorKind kind, const simulation::CircuitParameters& p)
+QString RunErrorMessage(RunTimeErrorKind kind, const simulation::CircuitParameters& p, const FieldTexts& texts)
 {
-    QString text = QStringLiteral("Error en tiempo de ejecución: %1.").arg(KindText(kind));
-    const QString cause = Cause(kind, p);
+    const QString heading = kind == RunTimeErrorKind::SurfaceFailure
+        ? QStringLiteral("No se pudo dibujar en las gráficas (%1).")
+        : QStringLiteral("No se pudo calcular la corriente (%1).");
+    QString text = heading.arg(KindText(kind));
+    const QString cause = Cause(kind, p, texts);
     if (!cause.isEmpty())
         text += QStringLiteral("\n\n") + cause;
     return text;

@@ -11,8 +11,15 @@ namespace ui {
 // computed current grows without bound.
 inline constexpr double kRk4StabilityLimit = 2.7853;
 
-// What the user is told when a plot ends in a run-time error: its kind and,
-// where the fields show a known cause, which field and what to do.
-QString RunErrorMessage(plotting::RunTimeErrorKind kind, const simulation::CircuitParameters& p);
+// The fields' texts as typed, in the order of the window (T2 ... T8).
+struct FieldTexts {
+    QString Vm, f, alpha, R, L, scale, N;
+};
+
+// What the user is told when a plot ends in a run-time error: what could not
+// be done and the kind of error first, then, where the fields show a known
+// cause, which field (its name and its text as typed) and what to do.
+QString RunErrorMessage(plotting::RunTimeErrorKind kind, const simulation::CircuitParameters& p,
+                        const FieldTexts& texts);
 
 } // namespace ui

@@ -17,6 +17,11 @@ constexpr long long kExponentCap = 1'000'000'000;
 
 double TextToNumber(std::string_view text) noexcept
 {
+    return ReadNumber(text).value;
+}
+
+NumberReading ReadNumber(std::string_view text) noexcept
+{
     const char* p = text.data();
     const char* const end = p + text.size();
 
@@ -50,7 +55,7 @@ double TextToNumber(std::string_view text) noexcept
         }
     }
     if (digits == 0)
-        return 0;
+        return {};
 
     if (p != end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
@@ -76,9 +81,9 @@ double TextToNumber(std::string_view text) noexcept
         // Only a number of at least 1 can be too large; anything else was too small.
         magnitude = leadExponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc() || ptr != p) {
-        return 0; // cannot happen for the prefix scanned above
+        return {}; // cannot happen for the prefix scanned above
     }
-    return negative ? -magnitude : magnitude;
+    return {negative ? -magnitude : magnitude, static_cast<std::size_t>(p - text.data())};
 }
 
 } // namespace ui

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ui {
+
+struct NumberReading {
+    double value = 0;
+    // How many characters of the text the number took, leading blanks
+    // included; 0 when the text holds no number at its start.
+    std::size_t consumed = 0;
+};
 
 // The number at the start of a field's text, read the same in every locale.
 //
@@ -18,5 +26,8 @@ namespace ui {
 // as an infinity of its sign ("1e999"); below the smallest subnormal as a zero
 // of its sign ("1e-400"). Never throws; any byte sequence is safe.
 double TextToNumber(std::string_view text) noexcept;
+
+// The same reading, and where in the text it stopped.
+NumberReading ReadNumber(std::string_view text) noexcept;
 
 } // namespace ui

@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""The built program as a user drives it on a real X display: what the title
+bar and the task bar show, the keyboard, the field marks, and that a close,
+Salir, Ctrl+Q or Escape answer while a long run is in progress.
+
+Usage: desktop-test.py PROGRAM (on a display of its own: tests/with-xvfb.sh).
+Input goes through xdotool (XTEST), properties and the close request through
+python3-xlib, as a window manager would send it."""
+
+import subprocess
+import sys
+import time
+
+from Xlib import X, Xatom, display, protocol
+
+PROGRAM = sys.argv[1]
+TITLE = "PROGRAMA PARA GRAFICAR EL FIRING DELAY ANGLE Y EL CONDUCTING ANGLE DEL SCR"
+DIALOG_TITLE = "Control de fase del SCR"
+
+# Centres of the controls in window pixels: (left + width / 2, top + height / 2) twips, 15 to a pixel.
+T3 = (148, 457)
+T8 = (444, 457)
+GRAFICAR = (540, 440)
+SALIR = (636, 440)
+PIC1 = (200, 244)
+# The plots' areas: Pic1 at (16, 88), Pic2 at (392, 88), 369 x 313.
+PIC2_AREA = (392, 88, 369, 313)
+T3_AREA = (128, 448, 41, 19)
+
+x = display.Display()
+atom = x.intern_atom
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+def text_property(window, name):
+    try:
+        value = window.get_full_property(atom(name), atom("UTF8_STRING"))
+    except Exception:  # the window went away while it was asked
+        return None
+    return value.value.decode() if value else None
+
+
+def visible_windows(title, prefix=False):
+    found = []
+    for window in x.screen().root.query_tree().children:
+        try:
+            viewable = window.get_attributes().map_state == X.IsViewable
+        except Exception:
+            continue
+        name = text_property(window, "_NET_WM_NAME") or ""
+        if viewable and (name.startswith(title) if prefix else name == title):
+            found.append(window)
+    return found
+
+
+def wait_for(predicate, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.01)
+    return predicate()
+
+
+def pixels(window, area):
+    left, top, width, height = area
+    data = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
+    # Depth 24: blue, green, red and a pad byte per pixel.
+    return [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data), 4)]
+
+
+class Program:
+    def __init__(self):
+        self.process = subprocess.Popen([PROGRAM], stderr=subprocess.DEVNULL)
+        # Found by the start of its title, so that a title with more in it is reported, not waited for.
+        if not wait_for(lambda: visible_windows(TITLE, prefix=True), 10):
+            self.process.kill()
+            raise SystemExit("the window did not appear")
+        self.window = visible_windows(TITLE, prefix=True)[0]
+        xdotool("windowfocus", "--sync", self.window.id)
+
+    def click(self, point):
+        xdotool("mousemove", "--window", self.window.id, point[0], point[1], "click", "1")
+
+    def type_into(self, point, text):
+        self.click(point)
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "5", text)
+
+    def exited(self, seconds):
+        """The exit status if the program ended within the time, else None."""
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def close_request(self):
+        protocols = atom("WM_PROTOCOLS")
+        event = protocol.event.ClientMessage(
+            window=self.window, client_type=protocols, data=(32, [atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])
+        )
+        self.window.send_event(event)
+        x.flush()
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def title_and_icon():
+    program = Program()
+    check(text_property(program.window, "_NET_WM_NAME") == TITLE, "the title bar shows exactly the caption")
+    icon = program.window.get_full_property(atom("_NET_WM_ICON"), Xatom.CARDINAL)
+    sizes = []
+    values = list(icon.value) if icon else []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append((width, height))
+        values = values[2 + width * height :]
+    check((32, 32) in sizes and (16, 16) in sizes, f"the window has an icon, sizes {sizes}")
+    program.end()
+
+
+def return_plots_and_ctrl_q_exits():
+    program = Program()
+    program.click(T8)
+    xdotool("key", "Return")
+    magenta = lambda: pixels(program.window, PIC2_AREA).count((255, 0, 255))
+    check(wait_for(lambda: magenta() > 50, 2), "Return in a field plots")
+    xdotool("key", "ctrl+q")
+    status = program.exited(2)
+    check(status == 0, f"Ctrl+Q ends the program with status 0 (status {status})")
+
+
+def field_mark():
+    program = Program()
+    program.type_into(T3, "0,165")
+    xdotool("key", "Return")
+    # The warning colour of the field's background.
+    marked = lambda: pixels(program.window, T3_AREA).count((255, 220, 160)) > 300
+    check(wait_for(marked, 2), "a decimal comma marks Frecuencia after the plot")
+    before = {w.id for w in x.screen().root.query_tree().children}
+    xdotool("mousemove", "--window", program.window.id, T3[0], T3[1])
+    xdotool("mousemove_relative", "1", "0")
+
+    def tooltip_shown():
+        for window in x.screen().root.query_tree().children:
+            if window.id not in before and window.get_attributes().map_state == X.IsViewable:
+                return True
+        return False
+
+    check(wait_for(tooltip_shown, 3), "hovering the marked field shows a tooltip")
+    program.type_into(T3, "0.165")
+    check(wait_for(lambda: not marked(), 2), "correcting the text removes the mark")
+    program.end()
+
+
+def during_run(action, at, what):
+    """Starts a run with no end in sight, does the action after `at` seconds
+    and checks that the program ended with status 0 within a second of it."""
+    program = Program()
+    program.type_into(T8, "1e10")
+    program.click(GRAFICAR)
+    time.sleep(at)
+    if at > 1:
+        check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), f"{what}: the progress dialog shows")
+    started = time.monotonic()
+    action(program)
+    status = program.exited(1)
+    took = time.monotonic() - started
+    check(status == 0, f"{what}: ends with status 0 within a second (status {status}, {took:.2f} s)")
+    program.end()
+
+
+def escape_after_click_on_blocked_window():
+    program = Program()
+    program.type_into(T8, "1e10")
+    program.click(GRAFICAR)
+    time.sleep(0.3)
+    program.click(PIC1)  # held back: the window is busy
+    check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), "Escape: the progress dialog shows")
+    # The keyboard stays with the window the user clicked, as window managers
+    # that keep new windows from taking the focus do.
+    xdotool("windowfocus", "--sync", program.window.id)
+    xdotool("key", "Escape")
+    check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 1), "Escape after a click on the busy window cancels the run")
+    check(program.process.poll() is None, "the program stays open after Escape")
+    program.click(SALIR)
+    check(program.exited(2) == 0, "the window answers again: Salir ends it")
+
+
+title_and_icon()
+return_plots_and_ctrl_q_exits()
+field_mark()
+for at in (0.3, 1.5):
+    during_run(Program.close_request, at, f"close request {at} s into a run")
+during_run(lambda p: p.click(SALIR), 0.3, "Salir 0.3 s into a run")
+during_run(lambda p: xdotool("key", "ctrl+q"), 0.3, "Ctrl+Q 0.3 s into a run")
+escape_after_click_on_blocked_window()
+
+if failures:
+    sys.exit(f"{len(failures)} failed")
+print("desktop test passed")

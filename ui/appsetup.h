@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QLocale>
+
+namespace ui {
+
+// What every start sets up before the window shows: Qt's own texts (message
+// box buttons, context menus, dialogs) in Spanish whatever the system's
+// language, and the program's icon for every window.
+void SetUpApplication();
+
+// The installed theme icon where it can be drawn, else the one built in.
+QIcon ProgramIcon();
+
+// The program's language for numbers it shows in prose: Spanish digit grouping.
+QLocale ProgramLocale();
+
+} // namespace ui

@@ -1,0 +1,127 @@
+#include "fieldcheck.h"
+
+#include <cmath>
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "textnumber.h"
+
+namespace ui {
+
+namespace {
+
+NumberReading Read(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return ReadNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
+}
+
+// What follows the number, or the leading blanks when there is none. The
+// number is ASCII, so its length in bytes is its length in characters.
+QString Rest(const QString& text, const NumberReading& reading)
+{
+    qsizetype stop = static_cast<qsizetype>(reading.consumed);
+    if (stop == 0) {
+        while (stop < text.size() && (text[stop] == QLatin1Char(' ') || text[stop] == QLatin1Char('\t')))
+            ++stop;
+    }
+    return text.mid(stop);
+}
+
+bool ReadsWhole(const QString& text)
+{
+    const NumberReading reading = Read(text);
+    return reading.consumed > 0 && Rest(text, reading).trimmed().isEmpty();
+}
+
+QString Shown(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("infinito") : QStringLiteral("menos infinito");
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+QString UnreadReason(const QString& text)
+{
+    const NumberReading reading = Read(text);
+    const QString rest = Rest(text, reading);
+    if (reading.consumed > 0 && rest.trimmed().isEmpty())
+        return {};
+    const QString read = QStringLiteral("Se leyó %1: ").arg(Shown(reading.value));
+    if (text.trimmed().isEmpty())
+        return read + QStringLiteral("el campo está vacío");
+
+    const qsizetype stop = text.size() - rest.size();
+    if (rest.startsWith(QLatin1Char(','))) {
+        QString dotted = text;
+        dotted[stop] = QLatin1Char('.');
+        QString reason = read + QStringLiteral("la coma no es separador decimal");
+        if (ReadsWhole(dotted))
+            reason += QStringLiteral("; escriba ") + dotted.trimmed();
+        // "1,000" may be a thousand written with a group separator.
+        static const QRegularExpression groups(QStringLiteral("^[+-]?[1-9]\\d{0,2}(,\\d{3})+$"));
+        if (groups.match(text.trimmed()).hasMatch())
+            reason += QStringLiteral(" (si son miles, escríbalos sin separador: %1)")
+                          .arg(text.trimmed().remove(QLatin1Char(',')));
+        return reason;
+    }
+    if (rest.startsWith(QLatin1Char(' ')) && reading.consumed > 0) {
+        const QString joined = text.trimmed().remove(QLatin1Char(' '));
+        if (ReadsWhole(joined))
+            return read + QStringLiteral("un espacio termina el número; escriba ") + joined;
+    }
+    if (reading.consumed == 0)
+        return read + QStringLiteral("el texto no empieza con un número");
+    return read + QStringLiteral("«%1» no forma parte del número").arg(rest.trimmed());
+}
+
+FieldCheck::FieldCheck(QList<QLineEdit*> fields, QObject* parent)
+    : QObject(parent)
+    , m_fields(std::move(fields))
+{
+    for (QLineEdit* field : m_fields) {
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            if (m_unmarked.contains(field))
+                Update(field);
+        });
+    }
+}
+
+void FieldCheck::MarkUnread()
+{
+    for (QLineEdit* field : m_fields)
+        Update(field);
+}
+
+void FieldCheck::Update(QLineEdit* field)
+{
+    const QString reason = UnreadReason(field->text());
+    if (reason.isEmpty()) {
+        Unmark(field);
+        return;
+    }
+    if (!m_unmarked.contains(field)) {
+        m_unmarked.insert(field, field->palette());
+        QPalette marked = field->palette();
+        marked.setColor(QPalette::Base, kUnreadColour);
+        field->setPalette(marked);
+    }
+    field->setToolTip(reason);
+    field->setAccessibleDescription(reason);
+}
+
+void FieldCheck::Unmark(QLineEdit* field)
+{
+    const auto found = m_unmarked.constFind(field);
+    if (found == m_unmarked.constEnd())
+        return;
+    field->setPalette(*found);
+    m_unmarked.erase(found);
+    field->setToolTip({});
+    field->setAccessibleDescription({});
+}
+
+} // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+class QLineEdit;
+
+namespace ui {
+
+// Why a field's text is not read whole as a number, for its tooltip: what was
+// read, why the reading stopped and, where it is clear, what to write instead.
+// Empty when the text is one number (blanks around it do not matter).
+QString UnreadReason(const QString& text);
+
+// The background of a field whose text was not read whole.
+inline const QColor kUnreadColour(255, 220, 160);
+
+// Marks the fields after a plot command, without stopping anything: a field
+// whose text was not read whole gets the warning colour and a tooltip that
+// says why. The mark follows the text as it is edited and goes once the text
+// reads whole.
+class FieldCheck : public QObject {
+public:
+    FieldCheck(QList<QLineEdit*> fields, QObject* parent);
+
+    void MarkUnread();
+
+private:
+    void Update(QLineEdit* field);
+    void Unmark(QLineEdit* field);
+
+    QList<QLineEdit*> m_fields;
+    QHash<QLineEdit*, QPalette> m_unmarked; // the marked fields, with their own palette
+};
+
+} // namespace ui
