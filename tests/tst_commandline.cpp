@@ -232,6 +232,9 @@ void TestCommandLine::statuses_data()
                                                         << QStringList{"ERROR DE ESCALA", "división por cero"};
     QTest::newRow("output not written") << QStringList{"--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
                                         << QStringList{"No se pudo escribir el archivo «/nonexistent-folder/points.csv»: "};
+    QTest::newRow("output not written beats a run-time error")
+        << QStringList{"--iteraciones", "0", "--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
+        << QStringList{"división por cero", "«/nonexistent-folder/points.csv»"};
     QTest::newRow("a full device as the file") << QStringList{"--csv", "/dev/full"} << 4 << QByteArray()
                                                << QStringList{"No se pudo escribir el archivo «/dev/full»: "};
     QTest::newRow("one output of two not written")

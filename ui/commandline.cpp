@@ -96,6 +96,7 @@ QString HelpText(const Options& options, const QString& program)
                            "  2  error de uso: opción desconocida, falta un valor, argumento de más\n"
                            "  3  escala rechazada (se escribe lo dibujado en el rango de -20 a 20)\n"
                            "  4  no se pudo escribir una salida\n"
+                           "Si caben varios, vale el primero de 4, 1 y 3.\n"
                            "Los mensajes que la ventana mostraría van a la salida de errores.\n");
     return text;
 }
@@ -185,10 +186,17 @@ void PressGraficar(Form1& window)
     window.findChild<QPushButton*>(QStringLiteral("OnGraficar"))->click();
 }
 
-bool OpenStandardStream(QFile& file, int descriptor)
-{
-    return file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
+// Unbuffered: the writers hand over whole chunks, and a failed write must show at once.
+struct StandardStreams {
+    QFile out;
+    QFile err;
+
+    StandardStreams()
+    {
+        out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+};
 
 } // namespace
 
@@ -262,10 +270,8 @@ std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& o
 
 std::optional<int> AnswerWithoutDisplay(const CommandLine& command)
 {
-    QFile out, err;
-    OpenStandardStream(out, 1);
-    OpenStandardStream(err, 2);
-    return AnswerWithoutDisplay(command, out, err);
+    StandardStreams streams;
+    return AnswerWithoutDisplay(command, streams.out, streams.err);
 }
 
 void PrepareProcess(const CommandLine& command)
@@ -310,10 +316,8 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
 
 int RunBatch(const CommandLine& command)
 {
-    QFile out, err;
-    OpenStandardStream(out, 1);
-    OpenStandardStream(err, 2);
-    return RunBatch(command, out, err);
+    StandardStreams streams;
+    return RunBatch(command, streams.out, streams.err);
 }
 
 } // namespace ui
