@@ -9,10 +9,13 @@
 #include "axes.h"
 #include "circuitrun.h"
 #include "longrunprogress.h"
+#include "plotmenu.h"
 #include "plotwidget.h"
+#include "resultnames.h"
 #include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
+#include "windowactions.h"
 
 namespace ui {
 
@@ -146,6 +149,17 @@ Form1::Form1(QWidget* parent)
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
+
+    // The plots' context menus, and an image of the whole window on Ctrl+S.
+    Pic1->SetImageStem(QStringLiteral("disparo"));
+    Pic2->SetImageStem(QStringLiteral("conduccion"));
+    const QList<QAction*> windowActions = {CreateAboutAction(this)};
+    for (PlotWidget* pic : {Pic1, Pic2})
+        pic->AddMenuActions(windowActions);
+    RouteMenuKeyToPlots(this);
+    CreateWindowImageAction(this, [this] {
+        return ResultFileName(QStringLiteral("ventana"), m_plotted, QStringLiteral("png"));
+    });
 }
 
 void Form1::FitFonts()
@@ -212,6 +226,9 @@ void Form1::OnGraficar_Click()
         parameters.R = Read(T5);
         parameters.L = Read(T6);
         parameters.N = Read(T8);
+        m_plotted = parameters;
+        for (PlotWidget* pic : {Pic1, Pic2})
+            pic->SetCommand(parameters);
         LongRunProgress progress(this);
         simulation::RunCircuit(parameters, *Pic1, *Pic2, progress.Observer());
     } catch (const plotting::RunTimeError& error) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QMessageBox>
 #include <QWidget>
+
+#include "circuitparameters.h"
 
 class QGroupBox;
 class QLabel;
@@ -52,6 +56,9 @@ private:
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
+
+    // The parameters of the last plot command, for the names of saved results.
+    std::optional<simulation::CircuitParameters> m_plotted;
 };
 
 } // namespace ui
