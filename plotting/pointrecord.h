@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "viewport.h"
 
@@ -38,12 +40,22 @@ public:
     std::optional<DrawnPoint> At(PixelPoint pixel) const;
 
 private:
+    // All zero bits for a pixel without a point, so the table starts as the
+    // system's zeroed pages and costs memory only where points land: x is
+    // kept with its bits inverted, and a drawn x is finite, never all ones.
+    struct Entry {
+        std::uint32_t xInverted;
+        float y;
+    };
+    struct Free {
+        void operator()(Entry* entries) const { std::free(entries); }
+    };
+
     bool HasLatest() const { return m_latestPixel.x >= 0; }
 
     std::size_t m_width = 0;
     std::size_t m_height = 0;
-    // NaN in x marks a pixel without a point: a drawn point has a finite x.
-    std::vector<DrawnPoint> m_points;
+    std::unique_ptr<Entry[], Free> m_entries;
     PixelPoint m_latestPixel{-1, -1};
     DrawnPoint m_latest{0, 0};
     // The rows that may hold points, so Clear need not wipe the whole table.

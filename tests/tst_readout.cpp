@@ -111,6 +111,8 @@ void TestReadout::pointRecord_data()
 
     // On an area of 5 x 4 pixels.
     QTest::newRow("nothing drawn") << std::vector<Step>{} << std::vector<Expected>{{{0, 0}, {}}, {{4, 3}, {}}};
+    QTest::newRow("cleared before any point") << std::vector<Step>{{Step::Clear}, At(3, 2, 1, 10), {Step::Clear}}
+                                              << std::vector<Expected>{{{3, 2}, {}}};
     QTest::newRow("the latest point on a pixel wins")
         << std::vector<Step>{At(1, 1, 1, 10), Again(2, 20), Again(3, 30)}
         << std::vector<Expected>{{{1, 1}, DrawnPoint{3, 30}}, {{2, 1}, {}}};
