@@ -198,6 +198,7 @@ void PlotWidget::ShowMenu(const QPoint& globalPosition)
 
 QString PlotWidget::ReadoutAt(QPointF position) const
 {
+    // ω as the run computes it, with its own value of 2π.
     const std::optional<double> omega = m_command ? std::optional(m_command->f * 6.2832) : std::nullopt;
     return ReadoutText(ui::ReadoutAt(m_viewport, m_points, omega, position));
 }
