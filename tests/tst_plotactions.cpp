@@ -417,6 +417,9 @@ void TestPlotActions::saveImage_data()
         << "conduccion-2000V-0.165Hz-90grados.png";
     QTest::newRow("the window on Ctrl+S") << "window" << true << "new"
                                           << "ventana-2000V-0.165Hz-90grados.png";
+    QTest::newRow("the window on the real Ctrl+S, from a field")
+        << "window, X keys" << true << "new"
+        << "ventana-2000V-0.165Hz-90grados.png";
     QTest::newRow("the window before any command") << "window" << false << "new"
                                                    << "ventana.png";
     QTest::newRow("Pic1 cancelled") << "Pic1" << true << "cancel"
@@ -433,6 +436,9 @@ void TestPlotActions::saveImage()
     QFETCH(QString, target);
     QFETCH(QString, proposed);
 
+    const bool xKeys = what == QLatin1String("window, X keys");
+    if (xKeys && QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
     if (graficar)
         Graficar();
     QTemporaryDir folder;
@@ -443,7 +449,11 @@ void TestPlotActions::saveImage()
 
     FileDialogWatcher watcher(target == QLatin1String("cancel") ? QString() : path);
     QImage expected;
-    if (what == QLatin1String("window")) {
+    if (xKeys) {
+        // Where a user types: in a field, the key through the X server.
+        Control<QLineEdit>("T7")->setFocus();
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")}), 0);
+    } else if (what == QLatin1String("window")) {
         // Focus on a button: a field's blinking cursor could differ between two grabs.
         Control<QPushButton>("OnGraficar")->setFocus();
         expected = m_form->grab().toImage();
@@ -469,8 +479,9 @@ void TestPlotActions::saveImage()
     const QImage saved(path, "PNG");
     QVERIFY(!saved.isNull());
     // In device pixels: on a screen scaled by two, twice as wide and high.
-    QCOMPARE(saved.size(), (what == QLatin1String("window") ? m_form->size() : kPlotPixels) * m_ratio);
-    QCOMPARE(Rgb32(saved), Rgb32(expected));
+    QCOMPARE(saved.size(), (what.startsWith(QLatin1String("window")) ? m_form->size() : kPlotPixels) * m_ratio);
+    if (!xKeys) // with a blinking cursor in the field, two grabs need not agree
+        QCOMPARE(Rgb32(saved), Rgb32(expected));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("imagen.png")});
 }
 
