@@ -1,6 +1,7 @@
 #include "plotwidget.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -205,7 +206,9 @@ QString PlotWidget::ReadoutAt(QPointF position) const
 
 void PlotWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    QToolTip::showText(event->globalPosition().toPoint(), ReadoutAt(event->position()), this);
+    // It stays for as long as the pointer does; leaving the plot takes it away.
+    constexpr int kUntilLeft = std::numeric_limits<int>::max();
+    QToolTip::showText(event->globalPosition().toPoint(), ReadoutAt(event->position()), this, {}, kUntilLeft);
 }
 
 void PlotWidget::leaveEvent(QEvent* event)
