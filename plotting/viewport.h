@@ -10,6 +10,12 @@ struct PixelPoint {
     int y;
 };
 
+// A position in user coordinates, in double precision.
+struct UserPoint {
+    double x;
+    double y;
+};
+
 struct PixelSegment {
     PixelPoint from;
     PixelPoint to;
@@ -43,6 +49,13 @@ public:
             return std::nullopt;
         return PixelPoint{static_cast<int>(px), static_cast<int>(py)};
     }
+
+    // The user coordinates of a position in the continuous pixel plane: the
+    // inverse of the map, so the centre of pixel (i, j) is UserAt(i + 0.5, j + 0.5).
+    // NaN for an unusable range.
+    UserPoint UserAt(double px, double py) const { return {px / m_sx + m_x1, py / m_sy + m_y1}; }
+    // The extent of one pixel in user units, per axis (negative where the axis points up).
+    UserPoint PixelExtent() const { return {1 / m_sx, 1 / m_sy}; }
 
     // The part of the segment inside the area, grown by one pixel on each
     // side so that a line ending just outside still reaches the edge.

@@ -37,6 +37,20 @@ public:
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
+    // What the box shows; then it is closed with its first button.
+    static Message RecordAndClose(QMessageBox* box)
+    {
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text().remove(QLatin1Char('&'));
+        Message message{box->text(), box->windowTitle(), box->icon(), buttons};
+        if (!box->buttons().isEmpty())
+            box->buttons().first()->click();
+        else
+            box->done(0); // never leave a test hanging on a box without buttons
+        return message;
+    }
+
 private:
     void Poll()
     {
@@ -47,14 +61,7 @@ private:
                     modal = top;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            QStringList buttons;
-            for (QAbstractButton* button : box->buttons())
-                buttons << button->text().remove(QLatin1Char('&'));
-            messages.append({box->text(), box->windowTitle(), box->icon(), buttons});
-            if (!box->buttons().isEmpty())
-                box->buttons().first()->click();
-            else
-                box->done(0); // never leave a test hanging on a box without buttons
+            messages.append(RecordAndClose(box));
         } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
             if (progressShownAtMs < 0)
                 progressShownAtMs = m_clock.elapsed();

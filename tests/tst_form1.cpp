@@ -10,6 +10,7 @@
 
 #include "appsetup.h"
 #include "circuitrun.h"
+#include "findcontrol.h"
 #include "form1.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
@@ -58,10 +59,7 @@ private:
     template <typename T>
     T* Control(const char* name)
     {
-        T* control = m_form->findChild<T*>(QLatin1String(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return FindControl<T>(m_form.get(), name);
     }
     void Type(const char* field, const QString& text);
     ModalWatcher::Message PressGraficar(int cancelAfterMs = 300, ModalWatcher* watcher = nullptr);

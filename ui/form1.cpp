@@ -14,12 +14,15 @@
 #include "circuitrun.h"
 #include "fieldcheck.h"
 #include "longrunprogress.h"
+#include "plotmenu.h"
 #include "plotwidget.h"
 #include "pointexport.h"
 #include "programinfo.h"
+#include "resultnames.h"
 #include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
+#include "windowactions.h"
 
 namespace ui {
 
@@ -169,6 +172,17 @@ Form1::Form1(QWidget* parent)
     m_exportPoints->setEnabled(false); // nothing to export before the first plot
     addAction(m_exportPoints);
     connect(m_exportPoints, &QAction::triggered, this, &Form1::ExportPoints);
+
+    // The plots' context menus, and an image of the whole window on Ctrl+S.
+    Pic1->SetImageStem(QStringLiteral("disparo"));
+    Pic2->SetImageStem(QStringLiteral("conduccion"));
+    const QList<QAction*> windowActions = {m_exportPoints, CreateAboutAction(this)};
+    for (PlotWidget* pic : {Pic1, Pic2})
+        pic->AddMenuActions(windowActions);
+    RouteMenuKeyToPlots(this);
+    CreateWindowImageAction(this, [this] {
+        return ResultFileName(QStringLiteral("ventana"), m_lastPlot ? m_lastPlot->ReadParameters() : std::nullopt, QStringLiteral("png"));
+    });
 }
 
 void Form1::SetMessageHandler(std::function<void(const QString&)> handler)
@@ -256,6 +270,8 @@ void Form1::OnGraficar_Click()
         parameters.N = Read(T8);
         m_lastPlot->parameters = parameters;
         m_lastPlot->points.reset();
+        for (PlotWidget* pic : {Pic1, Pic2})
+            pic->SetCommand(parameters);
         LongRunProgress progress(this, QStringLiteral("Calculando la corriente"), {OnSalir});
         simulation::RunCircuit(parameters, *Pic1, *Pic2, NotingWhereStopped(*m_lastPlot, progress.Observer()));
     } catch (const plotting::RunTimeError& error) {

@@ -21,6 +21,14 @@ struct PlotRecord {
     std::optional<std::uint64_t> points = 0;
     bool scaleRefused = false;
     std::optional<plotting::RunTimeErrorKind> error;
+
+    // The parameters, once the command got as far as reading the fields.
+    std::optional<simulation::CircuitParameters> ReadParameters() const
+    {
+        if (points == std::uint64_t{0})
+            return std::nullopt;
+        return parameters;
+    }
 };
 
 // Passes `observer` on to the run and notes in `record` where it stopped the

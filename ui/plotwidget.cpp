@@ -1,11 +1,18 @@
 #include "plotwidget.h"
 
 #include <cmath>
+#include <limits>
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "axes.h"
+#include "plotmenu.h"
+#include "plotreadout.h"
+#include "resultnames.h"
 #include "runtimeerror.h"
 
 namespace ui {
@@ -27,10 +34,12 @@ QRgb ToRgb(plotting::Colour colour)
 PlotWidget::PlotWidget(const QSize& size, QWidget* parent)
     : QWidget(parent)
     , m_viewport(size.width(), size.height())
+    , m_menu(CreatePlotMenu(this))
 {
     setFixedSize(size);
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // the readout follows the pointer without a button held
     ResizeImage();
 }
 
@@ -59,6 +68,7 @@ void PlotWidget::Cls()
 {
     RequireImage();
     m_image.fill(backgroundColour());
+    m_points.Clear();
     TakePixels();
     MarkDirty(rect());
 }
@@ -82,16 +92,22 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
 {
     // This runs once per step of a run, so its common path is short: a point
-    // on the pixel the previous one set, in the same colour, changes nothing.
+    // on the pixel the previous one set, in the same colour, changes nothing
+    // but the readout's latest point.
     const auto pixel = m_viewport.PixelAt(x, y);
-    if (!pixel || (pixel->x == m_lastPoint.x && pixel->y == m_lastPoint.y && colour == m_lastColour))
+    if (!pixel)
         return;
-    SetPixel(*pixel, colour);
+    if (pixel->x == m_lastPoint.x && pixel->y == m_lastPoint.y && colour == m_lastColour) {
+        m_points.Replace({x, y});
+        return;
+    }
+    SetPixel(*pixel, colour, {x, y});
 }
 
-void PlotWidget::SetPixel(plotting::PixelPoint pixel, plotting::Colour colour)
+void PlotWidget::SetPixel(plotting::PixelPoint pixel, plotting::Colour colour, plotting::DrawnPoint point)
 {
     RequireImage();
+    m_points.Record(pixel, point); // so Replace is only ever called on m_lastPoint's pixel
     m_lastPoint = pixel;
     m_lastColour = colour;
     const QRgb rgb = ToRgb(colour);
@@ -160,6 +176,52 @@ void PlotWidget::paintEvent(QPaintEvent* event)
                              area.height() * ratio));
 }
 
+QString PlotWidget::ImageFileName() const
+{
+    return ResultFileName(m_imageStem, m_command, QStringLiteral("png"));
+}
+
+void PlotWidget::SetCommand(const simulation::CircuitParameters& parameters)
+{
+    m_command = parameters;
+}
+
+void PlotWidget::AddMenuActions(const QList<QAction*>& actions)
+{
+    m_menu->addActions(actions);
+}
+
+void PlotWidget::ShowMenu(const QPoint& globalPosition)
+{
+    QToolTip::hideText();
+    m_menu->popup(globalPosition);
+}
+
+QString PlotWidget::ReadoutAt(QPointF position) const
+{
+    // ω as the run computes it, with its own value of 2π.
+    const std::optional<double> omega = m_command ? std::optional(m_command->f * 6.2832) : std::nullopt;
+    return ReadoutText(ui::ReadoutAt(m_viewport, m_points, omega, position));
+}
+
+void PlotWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    // It stays for as long as the pointer does; leaving the plot takes it away.
+    constexpr int kUntilLeft = std::numeric_limits<int>::max();
+    QToolTip::showText(event->globalPosition().toPoint(), ReadoutAt(event->position()), this, {}, kUntilLeft);
+}
+
+void PlotWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    QToolTip::hideText();
+}
+
+void PlotWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowMenu(event->globalPos());
+}
+
 void PlotWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -179,9 +241,12 @@ void PlotWidget::ResizeImage()
         QPainter painter(&resized);
         painter.drawImage(QPoint(0, 0), m_image);
     }
+    const bool resizedLogically = m_image.isNull() || m_image.deviceIndependentSize() != QSizeF(size());
     m_image = resized;
     TakePixels();
     m_viewport.SetSize(width(), height());
+    if (resizedLogically)
+        m_points.Resize(width(), height());
     update();
 }
 

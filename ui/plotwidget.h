@@ -1,13 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
 
+class QAction;
+class QMenu;
 class QPainter;
 
+#include "circuitparameters.h"
 #include "plotsurface.h"
+#include "pointrecord.h"
 #include "viewport.h"
 
 namespace ui {
@@ -38,9 +43,26 @@ public:
     QColor backgroundColour() const;
     QColor foregroundColour() const;
 
+    // The drawing as it is, in device pixels.
+    const QImage& image() const { return m_image; }
+    // The start of the names proposed for saved images of this plot.
+    void SetImageStem(const QString& stem) { m_imageStem = stem; }
+    QString ImageFileName() const;
+    // The plot command about to draw here: the readout takes the phase of its
+    // points from it, and saved images take their names.
+    void SetCommand(const simulation::CircuitParameters& parameters);
+    // Window-wide commands the context menu offers after the plot's own.
+    void AddMenuActions(const QList<QAction*>& actions);
+    void ShowMenu(const QPoint& globalPosition);
+    // What the pointer reads at a position in logical pixels.
+    QString ReadoutAt(QPointF position) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void ResizeImage();
@@ -51,7 +73,8 @@ private:
     // Paints on the backing image with a painter of its own; fails as a run-time error.
     void PaintOnImage(const std::function<void(QPainter&)>& draw);
     // Out of line, so that the common path of PSet stays small.
-    [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour);
+    [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour,
+                                    plotting::DrawnPoint point);
     void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
     void RequireImage() const;
 
@@ -64,6 +87,11 @@ private:
     plotting::Colour m_lastColour = 0;
     // Until the first Scale, user coordinates are the widget's logical pixels.
     plotting::Viewport m_viewport;
+    // The last point drawn on each logical pixel, for the readout.
+    plotting::PointRecord m_points;
+    std::optional<simulation::CircuitParameters> m_command;
+    QString m_imageStem = QStringLiteral("grafica");
+    QMenu* m_menu;
     float m_currentX = 0;
     float m_currentY = 0;
     // What changed since the last flush, in logical pixels, right and bottom exclusive.

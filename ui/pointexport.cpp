@@ -1,11 +1,11 @@
 #include "pointexport.h"
 
 #include <QIODevice>
-#include <QLocale>
 
 #include "longrunprogress.h"
 #include "plotsurface.h"
 #include "pointcsv.h"
+#include "resultnames.h"
 #include "runtimeerror.h"
 #include "savedialog.h"
 #include "savefile.h"
@@ -47,11 +47,6 @@ private:
     std::uint64_t m_left;
 };
 
-QString Number(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
@@ -88,18 +83,12 @@ bool ExportPoints(const PlotRecord& record, const QString& path,
     });
 }
 
-QString PointsFileName(const simulation::CircuitParameters& p)
-{
-    return QStringLiteral("corriente-%1V-%2Hz-%3grados.csv").arg(Number(p.Vm), Number(p.f), Number(p.alpha));
-}
-
 void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
                         const std::function<void(const QString&)>& report, const QList<QObject*>& stillLive)
 {
     // A command stopped before its run never read the fields to name the file after.
-    const bool read = record.points != std::uint64_t{0};
     const QString path = AskSaveFileName(parent, QStringLiteral("Exportar puntos"),
-                                         read ? PointsFileName(record.parameters) : QStringLiteral("corriente.csv"),
+                                         ResultFileName(QStringLiteral("corriente"), record.ReadParameters(), QStringLiteral("csv")),
                                          QStringLiteral("Valores separados por comas (*.csv)"));
     if (path.isEmpty())
         return;

@@ -30,9 +30,6 @@ PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
 bool ExportPoints(const PlotRecord& record, const QString& path,
                   const simulation::ProgressObserver& progress = {});
 
-// Such as "corriente-2000V-0.165Hz-90grados.csv".
-QString PointsFileName(const simulation::CircuitParameters& p);
-
 // "Exportar puntos…" of the window: asks for the file, writes it with a
 // progress dialog that can cancel, and hands any failure to `report`.
 void AskAndExportPoints(QWidget* parent, const PlotRecord& record,

@@ -1,0 +1,541 @@
+// Mouse events go through the window, as the platform delivers them, so a
+// right press becomes a context menu request there.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+
+#include "filedialogwatcher.h"
+#include "findcontrol.h"
+#include "form1.h"
+#include "modalwatcher.h"
+#include "plotexpectations.h"
+#include "plotwidget.h"
+
+using simulation::CircuitParameters;
+
+namespace {
+
+const CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};
+const QString kProgramName = QStringLiteral("Control de fase del SCR");
+
+// How a menu is asked for.
+enum class MenuRequest {
+    RightButton,
+    MenuKey,          // what the toolkit sends the focused field when the key is pressed
+    MenuKeyOnXServer, // the real key, through the X server
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The pixels alone: a PNG file keeps no device pixel ratio.
+QImage Rgb32(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(1);
+    return pixels;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MenuRequest)
+
+class TestPlotActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void contextMenu_data();
+    void contextMenu();
+    void menuListsTheActionsGiven();
+    void about();
+    void readout_data();
+    void readout();
+    void copyImage_data();
+    void copyImage();
+    void dialogStartsInDocumentsThenLastFolder();
+    void saveImage_data();
+    void saveImage();
+    void saveFailure_data();
+    void saveFailure();
+
+private:
+    template <typename T>
+    T* Control(const char* name)
+    {
+        return FindControl<T>(m_form.get(), name);
+    }
+    ui::PlotWidget* Plot(const QString& name) { return Control<ui::PlotWidget>(qPrintable(name)); }
+    void Graficar();
+    QMenu* OpenMenu(ui::PlotWidget* plot, MenuRequest how, QPoint at);
+    void Choose(QMenu* menu, const QString& text);
+
+    qreal m_ratio = 1;
+    QTemporaryDir m_home;
+    std::unique_ptr<ui::Form1> m_form;
+};
+
+void TestPlotActions::initTestCase()
+{
+    m_ratio = qEnvironmentVariableIsSet("EXPECTED_DEVICE_PIXEL_RATIO")
+        ? qEnvironmentVariable("EXPECTED_DEVICE_PIXEL_RATIO").toDouble()
+        : 1.0;
+    // A home of its own, so the dialogs' first folder is known and nothing lands in the real one.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+}
+
+void TestPlotActions::init()
+{
+    m_form = std::make_unique<ui::Form1>();
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(m_form->devicePixelRatioF(), m_ratio);
+}
+
+void TestPlotActions::cleanup()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QToolTip::hideText();
+    m_form.reset();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPlotActions::Graficar()
+{
+    ModalWatcher watcher;
+    QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(watcher.messages.isEmpty());
+}
+
+QMenu* TestPlotActions::OpenMenu(ui::PlotWidget* plot, MenuRequest how, QPoint at)
+{
+    auto* field = Control<QLineEdit>("T2");
+    const QPoint global = plot->mapToGlobal(at);
+    switch (how) {
+    case MenuRequest::RightButton:
+        QTest::mousePress(plot, Qt::RightButton, {}, at);
+        break;
+    case MenuRequest::MenuKey: {
+        field->setFocus();
+        QCursor::setPos(global);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, field->rect().center(),
+                                field->mapToGlobal(field->rect().center()));
+        QApplication::sendEvent(field, &event);
+        break;
+    }
+    case MenuRequest::MenuKeyOnXServer:
+        field->setFocus();
+        QCursor::setPos(global);
+        if (!QTest::qWaitFor([&] { return QCursor::pos() == global; }, 2000))
+            qWarning("the pointer did not move");
+        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")}) != 0)
+            qWarning("xdotool failed");
+        break;
+    }
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        return nullptr;
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void TestPlotActions::Choose(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no \"%1\" in the menu").arg(text)));
+}
+
+void TestPlotActions::contextMenu_data()
+{
+    QTest::addColumn<QString>("plot");
+    QTest::addColumn<MenuRequest>("how");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("plotMenu"); // false: the pointer is off the plots, the field keeps its own menu
+
+    QTest::newRow("right button on Pic1") << "Pic1" << MenuRequest::RightButton << QPoint(100, 80) << true;
+    QTest::newRow("right button on Pic2") << "Pic2" << MenuRequest::RightButton << QPoint(300, 250) << true;
+    QTest::newRow("Menu key, pointer on Pic1") << "Pic1" << MenuRequest::MenuKey << QPoint(10, 300) << true;
+    QTest::newRow("Menu key, pointer on Pic2") << "Pic2" << MenuRequest::MenuKey << QPoint(360, 5) << true;
+    QTest::newRow("Menu key, pointer just off Pic1") << "Pic1" << MenuRequest::MenuKey << QPoint(369, 100) << false;
+    QTest::newRow("real Menu key on Pic2") << "Pic2" << MenuRequest::MenuKeyOnXServer << QPoint(200, 100) << true;
+    QTest::newRow("real Menu key off the plots") << "Pic1" << MenuRequest::MenuKeyOnXServer << QPoint(100, -30) << false;
+}
+
+void TestPlotActions::contextMenu()
+{
+    QFETCH(QString, plot);
+    QFETCH(MenuRequest, how);
+    QFETCH(QPoint, at);
+    QFETCH(bool, plotMenu);
+
+    if (how == MenuRequest::MenuKeyOnXServer && QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    Graficar();
+    ui::PlotWidget* pic = Plot(plot);
+    QMenu* menu = OpenMenu(pic, how, at);
+    QVERIFY(menu);
+    if (!plotMenu) {
+        // The field's own editing menu, not a plot's.
+        QCOMPARE(menu->parentWidget(), static_cast<QWidget*>(Control<QLineEdit>("T2")));
+        for (const char* name : {"Pic1", "Pic2"})
+            QVERIFY(!Control<ui::PlotWidget>(name)->findChild<QMenu*>()->isVisible());
+        return;
+    }
+
+    QCOMPARE(menu->parentWidget(), static_cast<QWidget*>(pic));
+    // A window of its own at the pointer (on X, mapped by the server).
+    QVERIFY(menu->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    // At the pointer: its corner there, or moved to the pointer's other side near the screen's
+    // edge; where the pointer is off the screen (the window is larger than a scaled one), on it.
+    const QPoint pointer = pic->mapToGlobal(at);
+    const QRect screen = menu->screen()->geometry();
+    QVERIFY2(screen.contains(pointer) ? menu->geometry().adjusted(-2, -2, 2, 2).contains(pointer)
+                                      : screen.contains(menu->geometry()),
+             qPrintable(QStringLiteral("menu at %1, %2").arg(menu->x()).arg(menu->y())));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    QCOMPARE(texts, (QStringList{"Copiar imagen", "Guardar imagen…", "Exportar puntos…", "Acerca de…"}));
+    // The window-wide actions are the window's own, not copies.
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.last(), m_form->findChild<QAction*>(QStringLiteral("about")));
+    QCOMPARE(actions[actions.size() - 2], m_form->findChild<QAction*>(QStringLiteral("exportPoints")));
+    if (how == MenuRequest::RightButton) {
+        menu->close();
+        QTest::mouseRelease(pic, Qt::RightButton, {}, at);
+    }
+}
+
+void TestPlotActions::menuListsTheActionsGiven()
+{
+    QWidget window;
+    auto* plot = new ui::PlotWidget(QSize(50, 40), &window);
+    QAction first(QStringLiteral("Primera"));
+    QAction second(QStringLiteral("Segunda"));
+    QAction third(QStringLiteral("Tercera"));
+    plot->AddMenuActions({&first, &second});
+    plot->AddMenuActions({&third});
+    const QList<QAction*> actions = plot->findChild<QMenu*>()->actions();
+    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Copiar imagen"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Guardar imagen…"));
+    QVERIFY(actions[2]->isSeparator());
+    QCOMPARE(actions.mid(3), (QList<QAction*>{&first, &second, &third}));
+}
+
+void TestPlotActions::about()
+{
+    QMenu* menu = OpenMenu(Plot(QStringLiteral("Pic2")), MenuRequest::RightButton, {50, 50});
+    QVERIFY(menu);
+    QTest::mouseRelease(Plot(QStringLiteral("Pic2")), Qt::RightButton, {}, {50, 50});
+    ModalWatcher watcher;
+    Choose(menu, QStringLiteral("Acerca de…"));
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    const auto& box = watcher.messages.first();
+    for (const QString& part : {kProgramName, QStringLiteral("Versión " PROJECT_VERSION), QStringLiteral("GPL-3.0-or-later")})
+        QVERIFY2(box.text.contains(part), qPrintable(box.text));
+    QVERIFY(box.title.contains(kProgramName));
+}
+
+void TestPlotActions::readout_data()
+{
+    QTest::addColumn<QString>("plot");
+    QTest::addColumn<QString>("pick");  // which pixel: of the plot's last point, of the start point, or a corner
+    QTest::addColumn<QString>("steps"); // T8 for a second command after the default one, if any
+    QTest::addColumn<bool>("pointThere");
+
+    QTest::newRow("last point on Pic2") << "Pic2"
+                                        << "last" << QString() << true;
+    QTest::newRow("last point on Pic1") << "Pic1"
+                                        << "last" << QString() << true;
+    QTest::newRow("start point on Pic1, drawn over by the first steps") << "Pic1"
+                                                                        << "start" << QString() << true;
+    QTest::newRow("corner, nothing drawn") << "Pic2"
+                                           << "corner" << QString() << false;
+    QTest::newRow("the next command cleared it") << "Pic2"
+                                                 << "last"
+                                                 << "-1" << false;
+}
+
+void TestPlotActions::readout()
+{
+    QFETCH(QString, plot);
+    QFETCH(QString, pick);
+    QFETCH(QString, steps);
+    QFETCH(bool, pointThere);
+
+    Graficar();
+    const bool left = plot == QLatin1String("Pic1");
+    // The points and where the plot puts them, worked out apart from the window.
+    plotting::Viewport viewport(kPlotPixels.width(), kPlotPixels.height());
+    viewport.SetScale(-4, 4, 4, -4);
+    std::vector<std::pair<QPoint, Point>> drawn;
+    for (const Point& point : ComputedPoints(kDefaults).points) {
+        const auto pixel = viewport.PixelAt(point.t, point.i);
+        if (point.left == left && pixel)
+            drawn.emplace_back(QPoint(pixel->x, pixel->y), point);
+    }
+    QVERIFY(!drawn.empty());
+    const QPoint at = pick == QLatin1String("last") ? drawn.back().first
+        : pick == QLatin1String("start")            ? drawn.front().first
+                                                    : QPoint(kPlotPixels.width() - 1, 0);
+    std::optional<Point> expected;
+    for (const auto& [pixel, point] : drawn)
+        if (pixel == at)
+            expected = point;
+    QCOMPARE(expected.has_value(), pick != QLatin1String("corner"));
+    if (!steps.isEmpty()) {
+        Control<QLineEdit>("T8")->setText(steps);
+        Graficar();
+    }
+
+    ui::PlotWidget* pic = Plot(plot);
+    QTest::mouseMove(pic, at);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString text = QToolTip::text();
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^t = (\S+) s   i = (\S+) A(?:\nPunto dibujado: t = (\S+) s, i = (\S+) A, ω·t = (\S+)°)?$)"));
+    const auto match = pattern.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    // The centre of the pixel, to the three decimals shown at this scale.
+    const double t = -4 + (at.x() + 0.5) * 8 / kPlotPixels.width();
+    const double i = 4 - (at.y() + 0.5) * 8 / kPlotPixels.height();
+    QVERIFY2(qAbs(match.captured(1).toDouble() - t) <= 0.0005, qPrintable(text));
+    QVERIFY2(qAbs(match.captured(2).toDouble() - i) <= 0.0005, qPrintable(text));
+    QCOMPARE(match.hasCaptured(3), pointThere);
+    if (pointThere) {
+        // As drawn, to the last bit of single precision, and its phase ω·t in degrees.
+        QCOMPARE(match.captured(3).toFloat(), expected->t);
+        QCOMPARE(match.captured(4).toFloat(), expected->i);
+        const double phase = kDefaults.f * 6.2832 * expected->t * 180 / 3.1416;
+        QVERIFY2(qAbs(match.captured(5).toDouble() - phase) <= 0.005, qPrintable(text));
+        // The side the run sent it to agrees with the firing angle.
+        QCOMPARE(match.captured(5).toDouble() <= kDefaults.alpha, left);
+    }
+
+    // Off the plot, the readout goes.
+    QTest::mouseMove(Control<QLineEdit>("T5"));
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestPlotActions::copyImage_data()
+{
+    QTest::addColumn<QString>("plot");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("Pic1") << "Pic1"
+                          << "Pic2";
+    QTest::newRow("Pic2") << "Pic2"
+                          << "Pic1";
+}
+
+void TestPlotActions::copyImage()
+{
+    QFETCH(QString, plot);
+    QFETCH(QString, other);
+
+    Graficar();
+    QGuiApplication::clipboard()->clear();
+    ui::PlotWidget* pic = Plot(plot);
+    QMenu* menu = OpenMenu(pic, MenuRequest::RightButton, {120, 120});
+    QVERIFY(menu);
+    QTest::mouseRelease(pic, Qt::RightButton, {}, {120, 120});
+    Choose(menu, QStringLiteral("Copiar imagen"));
+
+    QImage copied;
+    QTRY_VERIFY(!(copied = QGuiApplication::clipboard()->image()).isNull());
+    // Every device pixel of that plot's drawing, nothing scaled.
+    QCOMPARE(copied.size(), kPlotPixels * m_ratio);
+    QCOMPARE(Rgb32(copied), Rgb32(pic->image()));
+    QVERIFY(Rgb32(copied) != Rgb32(Plot(other)->image()));
+    QVERIFY(Count(Rgb32(copied), plot == QLatin1String("Pic1") ? kCyanPixel : kMagentaPixel) > 0);
+}
+
+void TestPlotActions::dialogStartsInDocumentsThenLastFolder()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("primera.png"));
+    {
+        FileDialogWatcher watcher(target);
+        QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(watcher.proposed.size(), 1);
+        QCOMPARE(QFileInfo(watcher.proposed.first()).absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QVERIFY(watcher.proposed.first().startsWith(m_home.path()));
+    }
+    QTRY_VERIFY(QFileInfo::exists(target));
+    // Without a window manager nothing gives the window back its activation after the dialog.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    FileDialogWatcher watcher(QString{}); // cancels
+    QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(watcher.proposed.size(), 1);
+    QCOMPARE(QFileInfo(watcher.proposed.first()).absolutePath(), elsewhere.path());
+}
+
+void TestPlotActions::saveImage_data()
+{
+    QTest::addColumn<QString>("what"); // a plot's name, or "window" for Ctrl+S
+    QTest::addColumn<bool>("graficar");
+    QTest::addColumn<QString>("target"); // "new", "existing" or "cancel"
+    QTest::addColumn<QString>("proposed");
+
+    QTest::newRow("Pic1 from its menu") << "Pic1" << true << "new"
+                                        << "disparo-2000V-0.165Hz-90grados.png";
+    QTest::newRow("Pic2 from its menu, over an old file")
+        << "Pic2" << true << "existing"
+        << "conduccion-2000V-0.165Hz-90grados.png";
+    QTest::newRow("the window on Ctrl+S") << "window" << true << "new"
+                                          << "ventana-2000V-0.165Hz-90grados.png";
+    QTest::newRow("the window on the real Ctrl+S, from a field")
+        << "window, X keys" << true << "new"
+        << "ventana-2000V-0.165Hz-90grados.png";
+    QTest::newRow("the window before any command") << "window" << false << "new"
+                                                   << "ventana.png";
+    QTest::newRow("Pic1 cancelled") << "Pic1" << true << "cancel"
+                                    << "disparo-2000V-0.165Hz-90grados.png";
+    QTest::newRow("the window cancelled, old file kept")
+        << "window" << true << "cancel"
+        << "ventana-2000V-0.165Hz-90grados.png";
+}
+
+void TestPlotActions::saveImage()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, graficar);
+    QFETCH(QString, target);
+    QFETCH(QString, proposed);
+
+    const bool xKeys = what == QLatin1String("window, X keys");
+    if (xKeys && QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    if (graficar)
+        Graficar();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("imagen.png"));
+    const QByteArray old = "old contents";
+    if (target != QLatin1String("new"))
+        QVERIFY(WriteAll(path, old));
+
+    FileDialogWatcher watcher(target == QLatin1String("cancel") ? QString() : path);
+    QImage expected;
+    if (xKeys) {
+        // Where a user types: in a field, the key through the X server.
+        Control<QLineEdit>("T7")->setFocus();
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")}), 0);
+    } else if (what == QLatin1String("window")) {
+        // Focus on a button: a field's blinking cursor could differ between two grabs.
+        Control<QPushButton>("OnGraficar")->setFocus();
+        expected = m_form->grab().toImage();
+        QTest::keyClick(Control<QPushButton>("OnGraficar"), Qt::Key_S, Qt::ControlModifier);
+    } else {
+        ui::PlotWidget* pic = Plot(what);
+        expected = pic->image();
+        QMenu* menu = OpenMenu(pic, MenuRequest::RightButton, {30, 30});
+        QVERIFY(menu);
+        QTest::mouseRelease(pic, Qt::RightButton, {}, {30, 30});
+        Choose(menu, QStringLiteral("Guardar imagen…"));
+    }
+    QTRY_COMPARE(watcher.proposed.size(), 1);
+    QCOMPARE(QFileInfo(watcher.proposed.first()).fileName(), proposed);
+    QCOMPARE(watcher.captions.first(), QStringLiteral("Guardar imagen"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(watcher.messages.size(), 0);
+
+    if (target == QLatin1String("cancel")) {
+        QCOMPARE(ReadAll(path), old);
+        return;
+    }
+    const QImage saved(path, "PNG");
+    QVERIFY(!saved.isNull());
+    // In device pixels: on a screen scaled by two, twice as wide and high.
+    QCOMPARE(saved.size(), (what.startsWith(QLatin1String("window")) ? m_form->size() : kPlotPixels) * m_ratio);
+    if (!xKeys) // with a blinking cursor in the field, two grabs need not agree
+        QCOMPARE(Rgb32(saved), Rgb32(expected));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("imagen.png")});
+}
+
+void TestPlotActions::saveFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder is a regular file") << "file as folder";
+    QTest::newRow("read-only folder, old file there") << "read-only";
+}
+
+void TestPlotActions::saveFailure()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    QString path;
+    QString kept; // the file that must stay as it was
+    const QByteArray old = "old contents";
+    if (kind == QLatin1String("read-only")) {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not stop root");
+        const QString locked = folder.filePath(QStringLiteral("bloqueada"));
+        QVERIFY(QDir().mkpath(locked));
+        kept = path = locked + QStringLiteral("/imagen.png");
+        QVERIFY(WriteAll(kept, old));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        kept = folder.filePath(QStringLiteral("notas.txt"));
+        QVERIFY(WriteAll(kept, old));
+        path = kept + QStringLiteral("/imagen.png");
+    }
+
+    Graficar();
+    FileDialogWatcher watcher(path);
+    ui::PlotWidget* pic = Plot(QStringLiteral("Pic1"));
+    QMenu* menu = OpenMenu(pic, MenuRequest::RightButton, {30, 30});
+    QVERIFY(menu);
+    QTest::mouseRelease(pic, Qt::RightButton, {}, {30, 30});
+    Choose(menu, QStringLiteral("Guardar imagen…"));
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    const auto& message = watcher.messages.first();
+    QCOMPARE(message.title, kProgramName);
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+    // It names the file and says why.
+    QVERIFY2(message.text.contains(QDir::toNativeSeparators(path)), qPrintable(message.text));
+    QVERIFY2(message.text.section(QStringLiteral(": "), -1).size() > 3, qPrintable(message.text));
+
+    QCOMPARE(ReadAll(kept), old);
+    QFile::setPermissions(QFileInfo(kept).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QDir(QFileInfo(kept).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(kept).fileName()});
+}
+
+QTEST_MAIN(TestPlotActions)
+#include "tst_plotactions.moc"

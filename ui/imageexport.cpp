@@ -1,0 +1,32 @@
+#include "imageexport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+
+#include "programinfo.h"
+#include "savedialog.h"
+#include "savefile.h"
+
+namespace ui {
+
+void CopyImage(const QImage& image)
+{
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void SaveImageAs(QWidget* parent, const QImage& image, const QString& proposedName)
+{
+    const QString path = AskSaveFileName(parent, QStringLiteral("Guardar imagen"), proposedName,
+                                         QStringLiteral("Imágenes PNG (*.png)"));
+    if (path.isEmpty())
+        return;
+    try {
+        SavePng(path, image);
+    } catch (const SaveError& error) {
+        QMessageBox::warning(parent, ProgramName(), QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#include "plotreadout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Enough decimals to tell neighbouring pixels apart, and no more.
+int Decimals(double pixelExtent)
+{
+    const double extent = std::abs(pixelExtent);
+    if (!std::isfinite(extent) || extent == 0)
+        return 0;
+    return static_cast<int>(std::clamp(1 - std::floor(std::log10(extent)), 0.0, 17.0));
+}
+
+QString Fixed(double value, int decimals)
+{
+    // A value that rounds to zero reads 0, not -0.
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 - (decimals > 0))
+        text.remove(0, 1);
+    return text;
+}
+
+// The shortest text that reads back as the same float, with "." in every locale.
+QString Shortest(float value)
+{
+    char text[32];
+    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+    return QString::fromLatin1(text, end - text);
+}
+
+} // namespace
+
+Readout ReadoutAt(const plotting::Viewport& viewport, const plotting::PointRecord& points,
+                  std::optional<double> omega, QPointF position)
+{
+    const double column = std::floor(position.x());
+    const double row = std::floor(position.y());
+    Readout readout{viewport.UserAt(column + 0.5, row + 0.5), viewport.PixelExtent(), std::nullopt, omega};
+    if (std::abs(column) < 1e9 && std::abs(row) < 1e9)
+        readout.drawn = points.At({static_cast<int>(column), static_cast<int>(row)});
+    return readout;
+}
+
+QString ReadoutText(const Readout& readout)
+{
+    QString text = QStringLiteral("t = %1 s   i = %2 A")
+                       .arg(Fixed(readout.under.x, Decimals(readout.pixelExtent.x)),
+                            Fixed(readout.under.y, Decimals(readout.pixelExtent.y)));
+    if (readout.drawn) {
+        text += QStringLiteral("\nPunto dibujado: t = %1 s, i = %2 A")
+                    .arg(Shortest(readout.drawn->x), Shortest(readout.drawn->y));
+        // Degrees with the program's own value of pi, so the phase compares
+        // with the firing angle as the run compared them.
+        if (readout.omega)
+            text += QStringLiteral(", ω·t = %1°")
+                        .arg(Fixed(*readout.omega * readout.drawn->x * 180 / 3.1416, 2));
+    }
+    return text;
+}
+
+} // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "circuitparameters.h"
+
+namespace ui {
+
+// The file name proposed for a result of a plot command, such as
+// "corriente-2000V-0.165Hz-90grados.csv": the stem, then the amplitude, the
+// frequency and the firing angle as the command read them. Without a command,
+// the stem alone ("ventana.png").
+QString ResultFileName(const QString& stem, const std::optional<simulation::CircuitParameters>& parameters,
+                       const QString& extension);
+
+} // namespace ui

@@ -1,0 +1,40 @@
+#include "windowactions.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "imageexport.h"
+#include "programinfo.h"
+
+namespace ui {
+
+QAction* CreateAboutAction(QWidget* window)
+{
+    auto* about = new QAction(QStringLiteral("Acerca de…"), window);
+    about->setObjectName(QStringLiteral("about"));
+    QObject::connect(about, &QAction::triggered, window, [window] {
+        QMessageBox::about(window, QStringLiteral("Acerca de %1").arg(ProgramName()),
+                           QStringLiteral("%1\nVersión %2\n\n"
+                                          "Estudio de un circuito RL controlado por SCR: ángulo de "
+                                          "disparo y ángulo de conducción.\n\n"
+                                          "Licencia: GPL-3.0-or-later (GNU General Public License, "
+                                          "versión 3 o posterior).")
+                               .arg(ProgramName(), ProgramVersion()));
+    });
+    return about;
+}
+
+QAction* CreateWindowImageAction(QWidget* window, std::function<QString()> proposedName)
+{
+    auto* action = new QAction(QStringLiteral("Guardar imagen de la ventana…"), window);
+    action->setObjectName(QStringLiteral("saveWindowImage"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(action, &QAction::triggered, window, [window, proposedName = std::move(proposedName)] {
+        SaveImageAs(window, window->grab().toImage(), proposedName());
+    });
+    window->addAction(action);
+    return action;
+}
+
+} // namespace ui
