@@ -1,5 +1,6 @@
 #include "plotwidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPaintEvent>
@@ -58,6 +59,7 @@ void PlotWidget::Scale(float x1, float y1, float x2, float y2)
 void PlotWidget::Cls()
 {
     RequireImage();
+    EndPainting();
     m_image.fill(backgroundColour());
     TakePixels();
     MarkDirty(rect());
@@ -71,12 +73,34 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
         return;
     const QPoint from(segment->from.x, segment->from.y);
     const QPoint to(segment->to.x, segment->to.y);
-    const QPen pen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1);
-    PaintOnImage([&](QPainter& painter) {
-        painter.setPen(pen);
-        painter.drawLine(from, to);
-    });
-    MarkDirty(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
+    const QColor penColour = colour ? QColor(ToRgb(*colour)) : foregroundColour();
+    // The axes and their ticks are straight: at one device pixel per pixel they
+    // set their pixels directly, the same ones the painter sets, at a fraction
+    // of its cost.
+    const QRect span(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                     QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+    if (m_ratio == 1 && (from.x() == to.x() || from.y() == to.y())) {
+        FillStraightLine(span, penColour.rgb());
+    } else {
+        const QPen pen(penColour, 1);
+        PaintOnImage([&](QPainter& painter) {
+            painter.setPen(pen);
+            m_painterSetForLabels = false;
+            painter.drawLine(from, to);
+        });
+    }
+    // Not QRect::normalized(), which drops the end pixels of a reversed line.
+    MarkDirty(span);
+}
+
+void PlotWidget::FillStraightLine(const QRect& pixels, QRgb rgb)
+{
+    const QRect inside = pixels & m_image.rect();
+    for (int row = inside.top(); row <= inside.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(m_pixels + row * m_bytesPerLine);
+        std::fill(line + inside.left(), line + inside.right() + 1, rgb);
+    }
+    m_lastPoint = {-1, -1}; // the line may have covered the last point
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
@@ -131,19 +155,43 @@ void PlotWidget::Print(int value)
     const auto anchor = m_viewport.TextAnchor(m_currentX, m_currentY);
     if (!anchor)
         return;
-    const QString text = QString::fromStdString(plotting::LabelText(value));
-    const QFontMetrics metrics(font());
-    const QRect box(anchor->x, anchor->y, metrics.horizontalAdvance(text), metrics.height());
+    const Label& label = LabelFor(value);
+    const QRect box(QPoint(anchor->x, anchor->y), label.size);
+    // Most labels of a small range fall far outside the plot. A glyph may
+    // reach a little beyond its box, never by a whole line height.
+    const int margin = label.size.height();
+    if (!box.adjusted(-margin, -margin, margin, margin).intersects(rect()))
+        return;
     PaintOnImage([&](QPainter& painter) {
-        painter.setFont(font());
-        painter.setPen(foregroundColour());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        // Labels come in runs; their font and pen stay set between them.
+        if (!m_painterSetForLabels) {
+            painter.setFont(font());
+            painter.setPen(foregroundColour());
+            m_painterSetForLabels = true;
+        }
+        painter.drawStaticText(box.topLeft(), label.text);
     });
     MarkDirty(box);
 }
 
+const PlotWidget::Label& PlotWidget::LabelFor(int value)
+{
+    auto found = m_labels.constFind(value);
+    if (found == m_labels.constEnd()) {
+        const QString text = QString::fromStdString(plotting::LabelText(value));
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font());
+        const QFontMetrics metrics = fontMetrics();
+        found = m_labels.insert(value, {laidOut, QSize(metrics.horizontalAdvance(text), metrics.height())});
+    }
+    return *found;
+}
+
 void PlotWidget::Flush()
 {
+    EndPainting();
     m_flushQueued = false;
     if (m_dirtyRight > m_dirtyLeft && m_dirtyBottom > m_dirtyTop)
         update(QRect(QPoint(m_dirtyLeft, m_dirtyTop), QPoint(m_dirtyRight - 1, m_dirtyBottom - 1)));
@@ -152,6 +200,7 @@ void PlotWidget::Flush()
 
 void PlotWidget::paintEvent(QPaintEvent* event)
 {
+    EndPainting();
     QPainter painter(this);
     const QRect area = event->rect();
     const qreal ratio = m_image.devicePixelRatio();
@@ -166,12 +215,22 @@ void PlotWidget::resizeEvent(QResizeEvent* event)
     ResizeImage();
 }
 
+void PlotWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        EndPainting();
+        m_labels.clear();
+    }
+}
+
 void PlotWidget::ResizeImage()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize devicePixels = size() * ratio;
     if (!m_image.isNull() && m_image.size() == devicePixels)
         return;
+    EndPainting();
     QImage resized(devicePixels, QImage::Format_RGB32);
     resized.setDevicePixelRatio(ratio);
     resized.fill(backgroundColour());
@@ -214,12 +273,19 @@ void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
 
 void PlotWidget::PaintOnImage(const std::function<void(QPainter&)>& draw)
 {
-    QPainter painter;
-    if (!painter.begin(&m_image))
-        Fail("cannot paint on the plot");
-    draw(painter);
-    painter.end();
+    if (!m_painter.isActive()) {
+        if (!m_painter.begin(&m_image))
+            Fail("cannot paint on the plot");
+        m_painterSetForLabels = false;
+    }
+    draw(m_painter);
     TakePixels();
+}
+
+void PlotWidget::EndPainting()
+{
+    if (m_painter.isActive())
+        m_painter.end();
 }
 
 void PlotWidget::TakePixels()

@@ -2,10 +2,11 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QStaticText>
 #include <QWidget>
-
-class QPainter;
 
 #include "plotsurface.h"
 #include "viewport.h"
@@ -41,6 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ResizeImage();
@@ -48,12 +50,24 @@ private:
     void MarkDirty(const QRect& logical);
     // After anything that may have reallocated or painted over the image's pixels.
     void TakePixels();
-    // Paints on the backing image with a painter of its own; fails as a run-time error.
+    // Paints on the backing image; fails as a run-time error.
     void PaintOnImage(const std::function<void(QPainter&)>& draw);
+    // Before anything else reads, fills or replaces the image.
+    void EndPainting();
     // Out of line, so that the common path of PSet stays small.
     [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour);
     void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
+    // A horizontal or vertical line, ends included, at one device pixel per pixel.
+    void FillStraightLine(const QRect& pixels, QRgb rgb);
     void RequireImage() const;
+
+    // Laying out a text is most of the cost of drawing the axes, and every
+    // plot command prints the same few labels: each is laid out once per font.
+    struct Label {
+        QStaticText text;
+        QSize size;
+    };
+    const Label& LabelFor(int value);
 
     QImage m_image;
     // The image's own pixels, written directly by PSet.
@@ -72,6 +86,12 @@ private:
     int m_dirtyRight = 0;
     int m_dirtyBottom = 0;
     bool m_flushQueued = false;
+    QHash<int, Label> m_labels;
+    // One painter serves a whole batch: opening one for every line and label
+    // would cost more than drawing them. Declared after the image, so that it
+    // is closed before the image goes.
+    QPainter m_painter;
+    bool m_painterSetForLabels = false;
 };
 
 } // namespace ui
