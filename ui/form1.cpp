@@ -176,8 +176,17 @@ void Form1::FitFonts()
     Text1->setCursorPosition(0);
 }
 
+void Form1::SetMessageSink(MessageSink sink)
+{
+    m_messageSink = std::move(sink);
+}
+
 void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 {
+    if (m_messageSink) {
+        m_messageSink(icon, text);
+        return;
+    }
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     // The command waits for the user here, so the pointer should not say busy.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -22,6 +24,11 @@ public:
 
     // Layout lengths are given in twips; 15 of them make one logical pixel.
     static constexpr int Twips(int twips) { return twips / 15; }
+
+    // Takes the messages of the plot command instead of the modal box that
+    // shows them by default; an empty one restores the box.
+    using MessageSink = std::function<void(QMessageBox::Icon icon, const QString& text)>;
+    void SetMessageSink(MessageSink sink);
 
 private:
     void OnGraficar_Click();
@@ -52,6 +59,8 @@ private:
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
+
+    MessageSink m_messageSink;
 };
 
 } // namespace ui

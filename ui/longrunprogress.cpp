@@ -10,9 +10,9 @@ namespace ui {
 
 namespace {
 
-// How often the dialog is brought up to date (and events are handled).
-constexpr qint64 kRefreshMs = 50;
 constexpr int kSteps = 1000;
+
+LongRunProgress::Timing g_timing;
 
 } // namespace
 
@@ -24,6 +24,11 @@ LongRunProgress::LongRunProgress(QWidget* parent)
 
 LongRunProgress::~LongRunProgress() = default;
 
+void LongRunProgress::SetTiming(Timing timing)
+{
+    g_timing = timing;
+}
+
 simulation::ProgressObserver LongRunProgress::Observer()
 {
     return [this](double n, double N) { return Tick(n, N); };
@@ -32,7 +37,7 @@ simulation::ProgressObserver LongRunProgress::Observer()
 bool LongRunProgress::Tick(double n, double N)
 {
     const qint64 now = m_clock.elapsed();
-    if (now < kDelayMs || now - m_lastShown < kRefreshMs)
+    if (now < g_timing.delayMs || now - m_lastShown < g_timing.refreshMs)
         return !(m_dialog && m_dialog->wasCanceled());
     m_lastShown = now;
 

@@ -21,7 +21,14 @@ public:
 
     simulation::ProgressObserver Observer();
 
-    static constexpr int kDelayMs = 1000;
+    // How long a run goes before the dialog appears, and how often it is
+    // brought up to date after that. The program keeps the defaults; a fuzzer
+    // sets both to zero to reach the dialog on every run that reports progress.
+    struct Timing {
+        qint64 delayMs = 1000;
+        qint64 refreshMs = 50;
+    };
+    static void SetTiming(Timing timing);
 
 private:
     bool Tick(double n, double N);
