@@ -11,6 +11,7 @@
 
 #include "circuitrun.h"
 #include "form1.h"
+#include "pointcsv.h"
 #include "vectorstate.h"
 
 namespace {
@@ -81,6 +82,25 @@ void BM_RunCircuitDiscarding(benchmark::State& state)
     ReportPerStep(state);
 }
 
+// The same run with every point written as CSV into a sink that drops the
+// chunks: the cost of the export over the run itself.
+void BM_RunCircuitCsvDiscarding(benchmark::State& state)
+{
+    const CircuitParameters p = Parameters(state);
+    DiscardSurface pic1, pic2;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        simulation::PointCsvWriter csv([&](std::string_view chunk) {
+            bytes += chunk.size();
+            return true;
+        });
+        simulation::RunCircuit(p, pic1, pic2, {}, &csv);
+        csv.Finish();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    ReportPerStep(state);
+}
+
 // The whole plot command on the real window, offscreen: clearing, scale,
 // axes and labels, reading the fields, the run drawing into the plot widgets.
 // With N = -1 the run makes no steps, which leaves the command's fixed cost.
@@ -117,6 +137,7 @@ void BM_WindowShown(benchmark::State& state)
 
 BENCHMARK(BM_BareArithmetic)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCircuitDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCircuitCsvDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotCommand)->Arg(-1)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
 

@@ -78,7 +78,10 @@ struct Session {
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Record(box->icon(), box->text());
+            const bool scale = box->text() == QLatin1String(plotting::kScaleErrorMessage);
+            if (box->icon() != (scale ? QMessageBox::NoIcon : QMessageBox::Warning))
+                Fail("a message box with the wrong icon");
+            Record(box->text());
             if (box->buttons().isEmpty())
                 box->done(0);
             else
@@ -92,16 +95,16 @@ struct Session {
         }
     }
 
-    void Record(QMessageBox::Icon icon, const QString& text)
+    void Record(const QString& text)
     {
         // At most the scale message first, then one run-time error report.
         if (text.isEmpty())
             Fail("an empty message");
         if (text == QLatin1String(plotting::kScaleErrorMessage)) {
-            if (icon != QMessageBox::NoIcon || messages != 0)
+            if (messages != 0)
                 Fail("the scale message out of place");
             scaleMessage = true;
-        } else if (icon != QMessageBox::Warning || warned) {
+        } else if (warned) {
             Fail("a message that is neither the scale message nor one error report");
         } else {
             warned = true;
@@ -142,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.warned = false;
 
     if (boxes)
-        session.form->SetMessageSink({});
+        session.form->SetMessageHandler({});
     else
-        session.form->SetMessageSink([](QMessageBox::Icon icon, const QString& text) { session.Record(icon, text); });
+        session.form->SetMessageHandler([](const QString& text) { session.Record(text); });
     session.watcher.start();
     session.graficar->click();
     session.watcher.stop();

@@ -1,5 +1,8 @@
 #include "form1.h"
 
+#include <utility>
+
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +13,7 @@
 #include "circuitrun.h"
 #include "longrunprogress.h"
 #include "plotwidget.h"
+#include "pointexport.h"
 #include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
@@ -146,6 +150,24 @@ Form1::Form1(QWidget* parent)
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
+
+    m_exportPoints = new QAction(QStringLiteral("Exportar puntos…"), this);
+    m_exportPoints->setObjectName(QStringLiteral("exportPoints"));
+    m_exportPoints->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportPoints->setEnabled(false); // nothing to export before the first plot
+    addAction(m_exportPoints);
+    connect(m_exportPoints, &QAction::triggered, this, &Form1::ExportPoints);
+}
+
+void Form1::SetMessageHandler(std::function<void(const QString&)> handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+void Form1::ExportPoints()
+{
+    if (m_lastPlot)
+        AskAndExportPoints(this, *m_lastPlot, [this](const QString& text) { ShowMessage(QMessageBox::Warning, text); });
 }
 
 void Form1::FitFonts()
@@ -176,15 +198,10 @@ void Form1::FitFonts()
     Text1->setCursorPosition(0);
 }
 
-void Form1::SetMessageSink(MessageSink sink)
-{
-    m_messageSink = std::move(sink);
-}
-
 void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 {
-    if (m_messageSink) {
-        m_messageSink(icon, text);
+    if (m_messageHandler) {
+        m_messageHandler(text);
         return;
     }
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
@@ -200,6 +217,7 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 void Form1::ApplyScale()
 {
     plotting::ApplyScale(Read(T7), *Pic1, *Pic2, [this](const std::string& text) {
+        m_lastPlot->scaleRefused = true;
         ShowMessage(QMessageBox::NoIcon, QString::fromStdString(text));
     });
 }
@@ -208,6 +226,8 @@ void Form1::OnGraficar_Click()
 {
     const WaitCursor busy;
     simulation::CircuitParameters parameters;
+    m_lastPlot.emplace();
+    m_exportPoints->setEnabled(true);
     try {
         for (PlotWidget* pic : {Pic1, Pic2}) {
             pic->Scale(-20, 20, 20, -20);
@@ -221,9 +241,12 @@ void Form1::OnGraficar_Click()
         parameters.R = Read(T5);
         parameters.L = Read(T6);
         parameters.N = Read(T8);
+        m_lastPlot->parameters = parameters;
+        m_lastPlot->points.reset();
         LongRunProgress progress(this);
-        simulation::RunCircuit(parameters, *Pic1, *Pic2, progress.Observer());
+        simulation::RunCircuit(parameters, *Pic1, *Pic2, NotingWhereStopped(*m_lastPlot, progress.Observer()));
     } catch (const plotting::RunTimeError& error) {
+        m_lastPlot->error = error.kind();
         // What was drawn before the fault stays; the window carries on.
         Pic1->Flush();
         Pic2->Flush();

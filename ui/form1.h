@@ -1,10 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QMessageBox>
 #include <QWidget>
 
+#include "plotrecord.h"
+
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,10 +29,10 @@ public:
     // Layout lengths are given in twips; 15 of them make one logical pixel.
     static constexpr int Twips(int twips) { return twips / 15; }
 
-    // Takes the messages of the plot command instead of the modal box that
-    // shows them by default; an empty one restores the box.
-    using MessageSink = std::function<void(QMessageBox::Icon icon, const QString& text)>;
-    void SetMessageSink(MessageSink sink);
+    // The last plot command, empty before the first.
+    const std::optional<PlotRecord>& lastPlot() const { return m_lastPlot; }
+    // Takes the texts that would be shown in a message box, instead of the box.
+    void SetMessageHandler(std::function<void(const QString&)> handler);
 
 private:
     void OnGraficar_Click();
@@ -36,6 +40,7 @@ private:
     void ApplyScale();
     void FitFonts();
     void ShowMessage(QMessageBox::Icon icon, const QString& text);
+    void ExportPoints();
 
     QGroupBox* Frame1;
     QLineEdit* Text1;
@@ -60,7 +65,9 @@ private:
     QLabel* Label8;
     QLabel* Label9;
 
-    MessageSink m_messageSink;
+    QAction* m_exportPoints;
+    std::optional<PlotRecord> m_lastPlot;
+    std::function<void(const QString&)> m_messageHandler;
 };
 
 } // namespace ui

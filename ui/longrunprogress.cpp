@@ -1,6 +1,7 @@
 #include "longrunprogress.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,8 +17,9 @@ LongRunProgress::Timing g_timing;
 
 } // namespace
 
-LongRunProgress::LongRunProgress(QWidget* parent)
+LongRunProgress::LongRunProgress(QWidget* parent, QString task)
     : m_parent(parent)
+    , m_task(std::move(task))
 {
     m_clock.start();
 }
@@ -43,7 +45,7 @@ bool LongRunProgress::Tick(double n, double N)
 
     if (!m_dialog) {
         m_dialog = std::make_unique<QProgressDialog>(
-            QStringLiteral("Calculando la corriente…"), QStringLiteral("Cancelar"), 0, kSteps, m_parent);
+            m_task + QStringLiteral("…"), QStringLiteral("Cancelar"), 0, kSteps, m_parent);
         m_dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
         m_dialog->setWindowModality(Qt::WindowModal);
         m_dialog->setMinimumDuration(0);
@@ -55,8 +57,8 @@ bool LongRunProgress::Tick(double n, double N)
     }
     const double fraction = n / N;
     if (std::isfinite(fraction) && fraction >= 0) {
-        m_dialog->setLabelText(QStringLiteral("Calculando la corriente: paso %1 de %2")
-                                   .arg(QString::number(n, 'f', 0), QString::number(N, 'g', 15)));
+        m_dialog->setLabelText(QStringLiteral("%1: paso %2 de %3")
+                                   .arg(m_task, QString::number(n, 'f', 0), QString::number(N, 'g', 15)));
         m_dialog->setValue(static_cast<int>(std::fmin(fraction, 1.0) * kSteps));
     } else {
         m_dialog->setRange(0, 0); // no end in sight: a busy indicator

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include "circuitrun.h"
 
@@ -13,10 +14,10 @@ namespace ui {
 
 // Keeps a long run answerable: after about a second a modal progress dialog
 // with "Cancelar" appears; cancelling stops the run and keeps what it drew.
-// A shorter run never sees it.
+// A shorter run never sees it. `task` names what the run is for.
 class LongRunProgress {
 public:
-    explicit LongRunProgress(QWidget* parent);
+    explicit LongRunProgress(QWidget* parent, QString task = QStringLiteral("Calculando la corriente"));
     ~LongRunProgress();
 
     simulation::ProgressObserver Observer();
@@ -34,6 +35,7 @@ private:
     bool Tick(double n, double N);
 
     QWidget* m_parent;
+    QString m_task;
     QElapsedTimer m_clock;
     qint64 m_lastShown = 0;
     std::unique_ptr<QProgressDialog> m_dialog;

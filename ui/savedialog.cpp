@@ -20,7 +20,7 @@ QString& LastFolder()
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
                         const QString& filter)
 {
-    const QString chosen = QFileDialog::getSaveFileName(
+    QString chosen = QFileDialog::getSaveFileName(
         parent, caption, QDir(LastFolder()).filePath(proposedName), filter);
     if (!chosen.isEmpty())
         LastFolder() = QFileInfo(chosen).absolutePath();

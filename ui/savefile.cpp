@@ -1,6 +1,8 @@
 #include "savefile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
@@ -23,6 +25,19 @@ SaveError::SaveError(const QString& message)
 
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write)
 {
+    // A device or a pipe (/dev/stdout, a FIFO) is written as it is: the save
+    // file would put a regular file in its place.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            Fail(path, device.errorString());
+        const bool written = write(device);
+        if (device.error() != QFileDevice::NoError)
+            Fail(path, device.errorString());
+        return written;
+    }
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         Fail(path, file.errorString());

@@ -19,7 +19,8 @@ public:
 // Writes a file all at once or not at all: `write` fills the device and returns
 // false to cancel. On a failure or a cancel an existing file keeps its old
 // contents and no partial new file is left; a failure throws SaveError.
-// Returns false when cancelled.
+// Returns false when cancelled. A path that names a device or a pipe is
+// written directly, as there is no old contents to keep.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
 
 // The image as PNG, through SaveAtomically.

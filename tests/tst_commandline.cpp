@@ -1,0 +1,437 @@
+
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "commandline.h"
+#include "form1.h"
+#include "programrun.h"
+
+using simulation::CircuitParameters;
+using Action = ui::CommandLine::Action;
+
+Q_DECLARE_METATYPE(CircuitParameters)
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+const CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};
+
+CircuitParameters With(double CircuitParameters::*field, double value)
+{
+    CircuitParameters p = kDefaults;
+    p.*field = value;
+    return p;
+}
+
+QString Fields(const ui::CommandLine& command)
+{
+    QStringList parts;
+    for (const auto& [field, text] : command.fields)
+        parts << field + QLatin1Char('=') + text;
+    return parts.join(QLatin1Char(';'));
+}
+
+// The peak resident memory of one run of the program, its output thrown away,
+// as measured by GNU time: a process forked from this large test would carry
+// the test's own peak into the child's count.
+long PeakKiB(const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("peak"));
+    QProcess time;
+    time.setProcessEnvironment(NoDisplayEnvironment());
+    time.setStandardOutputFile(QProcess::nullDevice());
+    time.start(QStringLiteral(GNU_TIME), QStringList{"-f", "%M", "-o", report, QStringLiteral(PROGRAM_PATH)} + arguments);
+    if (!time.waitForFinished(120000) || time.exitStatus() != QProcess::NormalExit || time.exitCode() != 0)
+        return -1;
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().trimmed().toLong();
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void fieldOptions_data();
+    void fieldOptions();
+    void statuses_data();
+    void statuses();
+    void helpAndVersionWithoutDisplay_data();
+    void helpAndVersionWithoutDisplay();
+    void images();
+    void closedOutput_data();
+    void closedOutput();
+    void pipeAsTheFile();
+    void batchInProcess();
+    void windowGetsTheFields();
+    void memoryStaysFlat();
+};
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<bool>("graficar");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<QString>("says"); // part of the help or the error
+
+    const QString none;
+    QTest::newRow("nothing: the window") << QStringList{} << Action::Window << none << false << none << none << none;
+    QTest::newRow("every field, in field order")
+        << QStringList{"--iteraciones", "7", "--amplitud", "1", "--frecuencia", "2", "--angulo", "3",
+                       "--resistencia", "4", "--inductancia", "5", "--escala", "6"}
+        << Action::Window << QStringLiteral("T2=1;T3=2;T4=3;T5=4;T6=5;T7=6;T8=7") << false << none << none << none;
+    QTest::newRow("a text as typed, blanks and comma kept")
+        << QStringList{"--frecuencia", " 0,165 Hz"} << Action::Window << QStringLiteral("T3= 0,165 Hz")
+        << false << none << none << none;
+    QTest::newRow("a value that looks like an option") << QStringList{"--angulo", "-5"} << Action::Window
+                                                       << QStringLiteral("T4=-5") << false << none << none << none;
+    QTest::newRow("a value after =") << QStringList{"--angulo=-5e1"} << Action::Window
+                                     << QStringLiteral("T4=-5e1") << false << none << none << none;
+    QTest::newRow("an empty value is an empty field") << QStringList{"--escala", ""} << Action::Window
+                                                      << QStringLiteral("T7=") << false << none << none << none;
+    QTest::newRow("the last of a repeated option") << QStringList{"--escala", "2", "--escala", "3"} << Action::Window
+                                                   << QStringLiteral("T7=3") << false << none << none << none;
+    QTest::newRow("graficar") << QStringList{"--graficar"} << Action::Window << none << true << none << none << none;
+    QTest::newRow("csv to standard output") << QStringList{"--csv", "-"} << Action::Batch << none << false
+                                            << QStringLiteral("-") << none << none;
+    QTest::newRow("both outputs") << QStringList{"--png", "a.png", "--csv=b.csv"} << Action::Batch << none << false
+                                  << QStringLiteral("b.csv") << QStringLiteral("a.png") << none;
+    QTest::newRow("help") << QStringList{"--help"} << Action::Help << none << false << none << none << QStringLiteral("Uso: ");
+    QTest::newRow("-h") << QStringList{"-h"} << Action::Help << none << false << none << none << QStringLiteral("--iteraciones <TEXTO>");
+    QTest::newRow("help wins over the rest") << QStringList{"--csv", "-", "-v", "-h"} << Action::Help << none << false
+                                             << none << none << QStringLiteral("Estado de salida");
+    QTest::newRow("version") << QStringList{"--version"} << Action::Version << none << false << none << none
+                             << QStringLiteral("Control de fase del SCR " PROJECT_VERSION "\n");
+    QTest::newRow("-v") << QStringList{"-v"} << Action::Version << none << false << none << none << QStringLiteral(PROJECT_VERSION);
+
+    const auto error = [&](const char* name, const QStringList& arguments, const QString& says) {
+        QTest::newRow(name) << arguments << Action::UsageError << none << false << none << none << says;
+    };
+    error("unknown long option", {"--bogus"}, QStringLiteral("opción desconocida «bogus»"));
+    error("unknown short option", {"-x"}, QStringLiteral("opción desconocida «x»"));
+    error("an option of the toolkit", {"-platform", "xcb"}, QStringLiteral("opción desconocida"));
+    error("a misspelt field", {"--amplitude", "1"}, QStringLiteral("opción desconocida «amplitude»"));
+    error("stray argument", {"--csv", "-", "extra"}, QStringLiteral("argumento de más «extra»"));
+    error("stray argument after --", {"--", "--csv"}, QStringLiteral("argumento de más «--csv»"));
+    error("missing value", {"--escala", "2", "--csv"}, QStringLiteral("falta el valor de «--csv»"));
+    error("empty file name", {"--png", ""}, QStringLiteral("falta el nombre de archivo de «--png»"));
+    error("both outputs on standard output", {"--csv", "-", "--png", "-"}, QStringLiteral("salida estándar"));
+    error("an unknown option beside help", {"--help", "--bogus"}, QStringLiteral("opción desconocida «bogus»"));
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, fields);
+    QFETCH(bool, graficar);
+    QFETCH(QString, csv);
+    QFETCH(QString, png);
+    QFETCH(QString, says);
+
+    const ui::CommandLine command = ui::ParseCommandLine(QStringList{QStringLiteral("/usr/bin/control-fase-scr")} + arguments);
+    QCOMPARE(command.action, action);
+    QCOMPARE(Fields(command), fields);
+    QCOMPARE(command.graficar, graficar);
+    QCOMPARE(command.csv, csv);
+    QCOMPARE(command.png, png);
+    QVERIFY2(command.text.contains(says), qPrintable(command.text));
+    if (action == Action::UsageError)
+        QVERIFY(command.text.startsWith(QStringLiteral("control-fase-scr: ")));
+
+    // Help, version and errors are answered on their own stream, with their status.
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const std::optional<int> status = ui::AnswerWithoutDisplay(command, out, err);
+    const bool answered = action == Action::Help || action == Action::Version || action == Action::UsageError;
+    QCOMPARE(status.has_value(), answered);
+    if (answered) {
+        QCOMPARE(*status, action == Action::UsageError ? ui::kExitUsage : ui::kExitDone);
+        QCOMPARE(QString::fromUtf8(action == Action::UsageError ? err.data() : out.data()), command.text);
+        QVERIFY((action == Action::UsageError ? out.data() : err.data()).isEmpty());
+    }
+}
+
+void TestCommandLine::fieldOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CircuitParameters>("p");
+
+    QTest::newRow("defaults") << QStringList{} << kDefaults;
+    QTest::newRow("amplitud") << QStringList{"--amplitud", "1500"} << With(&CircuitParameters::Vm, 1500);
+    QTest::newRow("frecuencia with a decimal comma reads 0") << QStringList{"--frecuencia", "0,165"} << With(&CircuitParameters::f, 0);
+    QTest::newRow("angulo") << QStringList{"--angulo", "45"} << With(&CircuitParameters::alpha, 45);
+    QTest::newRow("resistencia") << QStringList{"--resistencia", "2e3"} << With(&CircuitParameters::R, 2000);
+    QTest::newRow("inductancia reads the number at the start") << QStringList{"--inductancia", "50 H"} << With(&CircuitParameters::L, 50);
+    QTest::newRow("iteraciones fractional") << QStringList{"--iteraciones", "10.5"} << With(&CircuitParameters::N, 10.5);
+    QTest::newRow("escala changes no point") << QStringList{"--escala", "2"} << kDefaults;
+    QTest::newRow("graficar changes nothing without a window") << QStringList{"--graficar"} << kDefaults;
+}
+
+void TestCommandLine::fieldOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CircuitParameters, p);
+
+    const ProgramRun run = RunProgram(arguments + QStringList{"--csv", "-"});
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ExpectedCsv(p));
+}
+
+void TestCommandLine::statuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");   // the whole standard output
+    QTest::addColumn<QStringList>("says"); // on standard error, in this order; none: nothing
+
+    const QByteArray header = "t_s,i_A,grafica\n";
+    QTest::newRow("done") << QStringList{"--csv", "-"} << 0 << ExpectedCsv(kDefaults) << QStringList{};
+    QTest::newRow("run-time error: zero steps")
+        << QStringList{"--iteraciones", "0", "--csv", "-"} << 1 << header
+        << QStringList{"Error en tiempo de ejecución: división por cero.", "«Iteraciones» vale 0"};
+    QTest::newRow("run-time error after the start point")
+        << QStringList{"--inductancia", "0", "--csv", "-"} << 1 << header + "0,0,1\n"
+        << QStringList{"operación no válida", "«Inductancia» vale 0"};
+    QTest::newRow("run-time error midway, what was drawn is written")
+        << QStringList{"--inductancia", "1", "--csv", "-"} << 1 << ExpectedCsv(With(&CircuitParameters::L, 1))
+        << QStringList{"desbordamiento", "Use al menos 1128 iteraciones"};
+    QTest::newRow("usage error") << QStringList{"--csv", "-", "--bogus"} << 2 << QByteArray()
+                                 << QStringList{"opción desconocida «bogus»", "--help"};
+    QTest::newRow("missing value") << QStringList{"--csv"} << 2 << QByteArray() << QStringList{"falta el valor de «--csv»"};
+    QTest::newRow("scale refused, the points still written")
+        << QStringList{"--escala", "25", "--csv", "-"} << 3 << ExpectedCsv(kDefaults) << QStringList{"ERROR DE ESCALA"};
+    QTest::newRow("scale refused and a run-time error") << QStringList{"--escala", "0", "--iteraciones", "0", "--csv", "-"}
+                                                        << 1 << header
+                                                        << QStringList{"ERROR DE ESCALA", "división por cero"};
+    QTest::newRow("output not written") << QStringList{"--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
+                                        << QStringList{"No se pudo escribir el archivo «/nonexistent-folder/points.csv»: "};
+    QTest::newRow("a full device as the file") << QStringList{"--csv", "/dev/full"} << 4 << QByteArray()
+                                               << QStringList{"No se pudo escribir el archivo «/dev/full»: "};
+    QTest::newRow("one output of two not written")
+        << QStringList{"--png", "/nonexistent-folder/window.png", "--csv", "-"} << 4 << ExpectedCsv(kDefaults)
+        << QStringList{"«/nonexistent-folder/window.png»"};
+}
+
+void TestCommandLine::statuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QStringList, says);
+
+    const ProgramRun run = RunProgram(arguments);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, out);
+    const QString err = QString::fromUtf8(run.err);
+    qsizetype from = 0;
+    for (const QString& part : says) {
+        const qsizetype at = err.indexOf(part, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("«%1» not in: %2").arg(part, err)));
+        from = at + part.size();
+    }
+    if (says.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY(err.endsWith(QLatin1Char('\n')));
+}
+
+void TestCommandLine::helpAndVersionWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("--help") << "--help"
+                            << "Uso: control-fase-scr [opciones]\n";
+    QTest::newRow("-h") << "-h"
+                        << "Uso: control-fase-scr [opciones]\n";
+    QTest::newRow("--version") << "--version"
+                               << "Control de fase del SCR " PROJECT_VERSION "\n";
+    QTest::newRow("-v") << "-v"
+                        << "Control de fase del SCR " PROJECT_VERSION "\n";
+}
+
+void TestCommandLine::helpAndVersionWithoutDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, starts);
+
+    // No display variable and no platform chosen: the toolkit would abort.
+    const ProgramRun run = RunProgram({option});
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.startsWith(starts), qPrintable(out));
+    if (option.contains(QLatin1Char('h'))) {
+        for (const char* name : {"--help", "--version", "--amplitud", "--frecuencia", "--angulo", "--resistencia",
+                                 "--inductancia", "--escala", "--iteraciones", "--graficar", "--csv", "--png"})
+            QVERIFY2(out.contains(QLatin1String(name)), name);
+        for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+            QVERIFY(out.contains(QLatin1String(status)));
+    }
+}
+
+void TestCommandLine::images()
+{
+    QTemporaryDir dir;
+    const QString zoomed = dir.filePath(QStringLiteral("zoomed.png"));
+    const QString plain = dir.filePath(QStringLiteral("plain.png"));
+    const QString points = dir.filePath(QStringLiteral("points.csv"));
+
+    // Both outputs at once, and the image of the whole window after the plot.
+    ProgramRun run = RunProgram({"--png", plain, "--csv", points});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QFile csv(points);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), ExpectedCsv(kDefaults));
+    const QImage image(plain, "PNG");
+    QCOMPARE(image.size(), QSize(777, 513));
+    const QImage left = image.copy(16, 88, 369, 313), right = image.copy(392, 88, 369, 313);
+    int cyan = 0, magenta = 0, red = 0;
+    for (const QImage* plot : {&left, &right})
+        for (int y = 0; y < plot->height(); ++y)
+            for (int x = 0; x < plot->width(); ++x) {
+                const QRgb pixel = plot->pixel(x, y) & 0xFFFFFF;
+                cyan += plot == &left && pixel == 0x00FFFF;
+                magenta += plot == &right && pixel == 0xFF00FF;
+                red += pixel == 0xFF0000;
+            }
+    QVERIFY(cyan > 10 && magenta > 10 && red > 2 * 300);
+
+    // The scale text reaches the picture.
+    run = RunProgram({"--escala", "2", "--png", zoomed});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QImage(zoomed, "PNG") != image);
+
+    // To standard output, the same picture.
+    run = RunProgram({"--png", "-"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QImage::fromData(run.out, "PNG"), image);
+}
+
+void TestCommandLine::closedOutput_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("says"); // on standard error; empty: nothing at all
+
+    // A reader that stops early: the program ends quietly, not by the signal.
+    QTest::newRow("reader gone") << QStringLiteral("\"$0\" --iteraciones 1e6 --csv - | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}")
+                                 << QString();
+    QTest::newRow("reader gone at once") << QStringLiteral("\"$0\" --iteraciones 1e6 --csv - | true; exit ${PIPESTATUS[0]}")
+                                         << QString();
+    QTest::newRow("full device") << QStringLiteral("\"$0\" --csv - >/dev/full") << QStringLiteral("No se pudo escribir en la salida estándar: ");
+}
+
+void TestCommandLine::closedOutput()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, says);
+
+    QProcess bash;
+    bash.setProcessEnvironment(NoDisplayEnvironment());
+    bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), shell, QStringLiteral(PROGRAM_PATH)});
+    QVERIFY(bash.waitForFinished(60000));
+    QCOMPARE(bash.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(bash.readAllStandardError());
+    QCOMPARE(bash.exitCode(), 4);
+    if (says.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.startsWith(says), qPrintable(err));
+}
+
+void TestCommandLine::pipeAsTheFile()
+{
+    // A named pipe is written through, not replaced by a regular file.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("points"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess program;
+    program.setProcessEnvironment(NoDisplayEnvironment());
+    program.start(QStringLiteral(PROGRAM_PATH), {QStringLiteral("--csv"), fifo});
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const QByteArray read = reader.readAll();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(read, ExpectedCsv(kDefaults));
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("points")});
+}
+
+void TestCommandLine::batchInProcess()
+{
+    // The batch run can be called again and again in one process.
+    for (const auto& [arguments, status] : {std::pair{QStringList{"--csv", "-"}, 0},
+                                            std::pair{QStringList{"--escala", "abc", "--csv", "-"}, 3}}) {
+        const ui::CommandLine command = ui::ParseCommandLine(QStringList{QStringLiteral("prog")} + arguments);
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(ui::RunBatch(command, out, err), status);
+        QCOMPARE(out.data(), ExpectedCsv(kDefaults));
+        QCOMPARE(err.data(), status ? QByteArray("ERROR DE ESCALA\n") : QByteArray());
+        QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+    }
+}
+
+void TestCommandLine::windowGetsTheFields()
+{
+    const ui::CommandLine command = ui::ParseCommandLine(
+        {QStringLiteral("prog"), QStringLiteral("--angulo"), QStringLiteral("45"), QStringLiteral("--graficar")});
+    ui::Form1 window;
+    ui::StartWindow(window, command);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("T4"))->text(), QStringLiteral("45"));
+    QTRY_VERIFY(window.lastPlot().has_value());
+    QCOMPARE(window.lastPlot()->parameters.alpha, 45.0);
+    QVERIFY(!window.lastPlot()->points); // not cancelled: all the run draws
+
+    // Without --graficar nothing is plotted.
+    ui::Form1 idle;
+    ui::StartWindow(idle, ui::ParseCommandLine({QStringLiteral("prog")}));
+    QVERIFY(QTest::qWaitForWindowExposed(&idle));
+    QTest::qWait(50);
+    QVERIFY(!idle.lastPlot().has_value());
+}
+
+void TestCommandLine::memoryStaysFlat()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory and quarantine make resident memory no measure");
+#endif
+    if (!QFileInfo::exists(QStringLiteral(GNU_TIME)))
+        QSKIP("GNU time (package time) measures a child's own peak; it is not installed");
+    // Some 400 MB of text go out; none of it may stay in the process.
+    const long small = PeakKiB({"--iteraciones", "1e3", "--csv", "-"});
+    const long large = PeakKiB({"--iteraciones", "1e7", "--csv", "-"});
+    QVERIFY(small > 0 && large > 0);
+    qInfo("peak resident memory of --csv: N = 1e3 %ld KiB, N = 1e7 %ld KiB", small, large);
+    QVERIFY2(large - small <= 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(large - small)));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <charconv>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <QtTest>
+
+#include "circuitrun.h"
+#include "numericlocale.h"
+#include "pointcsv.h"
+#include "recordingsurface.h"
+#include "runtimeerror.h"
+
+using simulation::CircuitParameters;
+using simulation::PointCsvWriter;
+
+Q_DECLARE_METATYPE(CircuitParameters)
+
+namespace {
+
+const std::string kHeader = "t_s,i_A,grafica\n";
+
+// The writer's whole output, however it was chunked.
+struct Collected {
+    std::string text;
+    int chunks = 0;
+    std::size_t largestChunk = 0;
+
+    simulation::ByteSink Sink()
+    {
+        return [this](std::string_view chunk) {
+            text.append(chunk);
+            ++chunks;
+            largestChunk = std::max(largestChunk, chunk.size());
+            return true;
+        };
+    }
+};
+
+QList<QByteArray> Lines(const std::string& text)
+{
+    QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+double Parse(const QByteArray& text)
+{
+    double value = std::numeric_limits<double>::quiet_NaN();
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+    if (error != std::errc() || end != text.constData() + text.size())
+        qFatal("not a whole number text: %s", text.constData());
+    return value;
+}
+
+// As the run narrows for drawing: beyond float's range, held at its edge.
+float Narrowed(double value)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -kMax, kMax));
+}
+
+// Tells -0 from 0 as well.
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+class TestPointCsv : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void numbers_data();
+    void numbers();
+    void matchesTheDrawing_data();
+    void matchesTheDrawing();
+    void streamsInChunks();
+    void failingSinkStopsTheRun();
+};
+
+void TestPointCsv::initTestCase()
+{
+    VerifyNumericLocale();
+}
+
+void TestPointCsv::numbers_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("i");
+    QTest::addColumn<int>("plot");
+    QTest::addColumn<QByteArray>("line");
+
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kTrueMin = std::numeric_limits<double>::denorm_min();
+    constexpr double kMinNormal = std::numeric_limits<double>::min();
+    QTest::newRow("start point") << 0.0 << 0.0 << 1 << QByteArray("0,0,1");
+    QTest::newRow("shortest, not the binary expansion") << 0.1 << 1.0 / 3 << 2 << QByteArray("0.1,0.3333333333333333,2");
+    QTest::newRow("all 17 digits when needed") << 0.1 + 0.2 << -1.9999999999999998 << 2
+                                               << QByteArray("0.30000000000000004,-1.9999999999999998,2");
+    QTest::newRow("negative zero") << 0.5 << -0.0 << 1 << QByteArray("0.5,-0,1");
+    QTest::newRow("smallest subnormal") << kTrueMin << -kTrueMin << 1 << QByteArray("5e-324,-5e-324,1");
+    QTest::newRow("largest subnormal") << kMinNormal - kTrueMin << 0.0 << 1
+                                       << QByteArray("2.225073858507201e-308,0,1");
+    QTest::newRow("smallest normal") << kMinNormal << 0.0 << 2 << QByteArray("2.2250738585072014e-308,0,2");
+    QTest::newRow("largest doubles") << kMax << -kMax << 2
+                                     << QByteArray("1.7976931348623157e+308,-1.7976931348623157e+308,2");
+    QTest::newRow("whole numbers stay fixed while shorter") << 123456789012.0 << 1e21 << 1
+                                                            << QByteArray("123456789012,1e+21,1");
+}
+
+void TestPointCsv::numbers()
+{
+    QFETCH(double, t);
+    QFETCH(double, i);
+    QFETCH(int, plot);
+    QFETCH(QByteArray, line);
+
+    Collected out;
+    PointCsvWriter csv(out.Sink());
+    QVERIFY(csv.Point(t, i, plot));
+    QVERIFY(csv.Finish());
+    QCOMPARE(QByteArray::fromStdString(out.text), QByteArray::fromStdString(kHeader) + line + '\n');
+
+    // Whatever the text, it reads back as the very same doubles.
+    const QList<QByteArray> fields = line.split(',');
+    QCOMPARE(fields.size(), 3);
+    QVERIFY(SameBits(Parse(fields[0]), t));
+    QVERIFY(SameBits(Parse(fields[1]), i));
+}
+
+void TestPointCsv::matchesTheDrawing_data()
+{
+    QTest::addColumn<CircuitParameters>("p");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("faults");
+
+    QTest::newRow("defaults") << CircuitParameters{2000, 0.165, 90, 1000, 100, 320} << 322 << false;
+    QTest::newRow("firing at 45 degrees") << CircuitParameters{2000, 0.165, 45, 1000, 100, 320} << 322 << false;
+    QTest::newRow("negative angle: all on the right") << CircuitParameters{2000, 0.165, -1, 1000, 100, 320} << 322 << false;
+    QTest::newRow("fractional steps") << CircuitParameters{2000, 0.165, 90, 1000, 100, 10.5} << 12 << false;
+    QTest::newRow("negative steps: the start point only") << CircuitParameters{2000, 0.165, 90, 1000, 100, -3} << 1 << false;
+    QTest::newRow("zero inductance: fault after the start point") << CircuitParameters{2000, 0.165, 90, 1000, 0, 320} << 1 << true;
+    QTest::newRow("zero steps: fault before anything") << CircuitParameters{2000, 0.165, 90, 1000, 100, 0} << 0 << true;
+    QTest::newRow("many blocks, written by helper threads") << CircuitParameters{2000, 0.165, 60, 1000, 100, 200000} << 200002 << false;
+    QTest::newRow("overflow midway") << CircuitParameters{2000, 0.165, 90, 1000, 1, 320} << -1 << true;
+}
+
+void TestPointCsv::matchesTheDrawing()
+{
+    QFETCH(CircuitParameters, p);
+    QFETCH(int, points);
+    QFETCH(bool, faults);
+
+    Journal journal;
+    RecordingSurface pic1(&journal), pic2(&journal);
+    Collected out;
+    PointCsvWriter csv(out.Sink());
+    bool faulted = false;
+    try {
+        simulation::RunCircuit(p, pic1, pic2, {}, &csv);
+    } catch (const plotting::RunTimeError&) {
+        faulted = true;
+    }
+    QVERIFY(csv.Finish());
+    QCOMPARE(faulted, faults);
+
+    const QList<QByteArray> lines = Lines(out.text);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first() + '\n', QByteArray::fromStdString(kHeader));
+    const std::vector<Operation> drawn1 = pic1.OfKind(Operation::PSet), drawn2 = pic2.OfKind(Operation::PSet);
+    const int drawn = int(drawn1.size() + drawn2.size());
+    if (points >= 0)
+        QCOMPARE(drawn, points);
+    QVERIFY(drawn > 0 || points == 0);
+    QCOMPARE(lines.size() - 1, drawn);
+
+    // Line by line, in drawing order: the plot that got the point, the drawn
+    // coordinates as the narrowing of the written doubles, and the exact times.
+    const double h = 3.1416 / p.N;
+    std::size_t next1 = 0, next2 = 0;
+    for (int k = 1; k < lines.size(); ++k) {
+        const QList<QByteArray> fields = lines[k].split(',');
+        QCOMPARE(fields.size(), 3);
+        const double t = Parse(fields[0]), i = Parse(fields[1]);
+        const bool first = fields[2] == "1";
+        QVERIFY(first || fields[2] == "2");
+        const std::vector<Operation>& on = first ? drawn1 : drawn2;
+        std::size_t& at = first ? next1 : next2;
+        QVERIFY(at < on.size());
+        const Operation& op = on[at++];
+        const Operation& other = first ? (next2 < drawn2.size() ? drawn2[next2] : op) : (next1 < drawn1.size() ? drawn1[next1] : op);
+        QVERIFY2(op.sequence <= other.sequence, qPrintable(QStringLiteral("line %1 out of order").arg(k)));
+        QCOMPARE(op.a, Narrowed(t));
+        QCOMPARE(op.b, Narrowed(i));
+        QCOMPARE(t, k == 1 ? 0.0 : 0 + (k - 2) * h);
+    }
+}
+
+void TestPointCsv::streamsInChunks()
+{
+    const CircuitParameters p{2000, 0.165, 90, 1000, 100, 100000};
+    RecordingSurface pic1, pic2;
+    Collected out;
+    PointCsvWriter csv(out.Sink());
+    simulation::RunCircuit(p, pic1, pic2, {}, &csv);
+    QVERIFY(csv.Finish());
+
+    // Several megabytes went out in chunks of a fixed size, none of them larger.
+    QVERIFY(out.text.size() > 4 * PointCsvWriter::kChunkSize);
+    QVERIFY(out.chunks > 4);
+    QVERIFY(out.largestChunk <= PointCsvWriter::kChunkSize);
+    QCOMPARE(Lines(out.text).size(), 1 + 1 + 100001);
+    QCOMPARE(out.text.back(), '\n');
+    QVERIFY(out.text.find('\r') == std::string::npos);
+}
+
+void TestPointCsv::failingSinkStopsTheRun()
+{
+    const CircuitParameters p{2000, 0.165, 90, 1000, 100, 100000};
+    RecordingSurface pic1, pic2;
+    int calls = 0;
+    PointCsvWriter csv([&](std::string_view) { return ++calls < 2; });
+    simulation::RunCircuit(p, pic1, pic2, {}, &csv);
+
+    // The run ended at the second chunk, not after all its steps.
+    QCOMPARE(calls, 2);
+    const std::size_t drawn = pic1.OfKind(Operation::PSet).size() + pic2.OfKind(Operation::PSet).size();
+    QVERIFY(drawn < 3 * PointCsvWriter::kChunkSize / 20);
+    QVERIFY(!csv.Finish());
+    QCOMPARE(calls, 2);
+    QVERIFY(!csv.Point(0, 0, 1));
+}
+
+QTEST_GUILESS_MAIN(TestPointCsv)
+#include "tst_pointcsv.moc"

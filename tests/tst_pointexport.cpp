@@ -1,0 +1,409 @@
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "form1.h"
+#include "modalwatcher.h"
+#include "numericlocale.h"
+#include "programrun.h"
+
+namespace {
+
+using FieldTexts = QList<QPair<QString, QString>>;
+
+// Answers the save dialog while the export that opened it waits: records what
+// it proposed and chooses `answer` (or cancels when it is empty).
+class SaveDialogAnswer : public QObject {
+public:
+    explicit SaveDialogAnswer(QString answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &SaveDialogAnswer::Poll);
+        m_timer.start(20);
+    }
+
+    int shown = 0;
+    QString folder;
+    QString proposed;
+    QString caption;
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++shown;
+        folder = dialog->directory().absolutePath();
+        proposed = dialog->selectedFiles().value(0);
+        caption = dialog->windowTitle();
+        if (m_answer.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // Typed into the name field, as a user does.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(m_answer);
+        static_cast<QDialog*>(dialog)->accept(); // as the dialog's own Save button does
+    }
+
+    QString m_answer;
+    QTimer m_timer;
+};
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A folder nobody may create files in. Root ignores the permission bits, so
+// for root the folder is made immutable instead.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path)
+        : m_path(path)
+    {
+        if (geteuid() != 0) {
+            m_done = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
+        m_done = SetImmutable(true);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (!m_done)
+            return;
+        if (geteuid() != 0)
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        else
+            SetImmutable(false);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool done() const { return m_done; }
+
+private:
+    bool SetImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_done = false;
+};
+
+} // namespace
+
+class TestPointExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstInDocumentsThenInTheLastFolder();
+    void disabledBeforeTheFirstPlot();
+    void sameBytesAsTheCommandLine_data();
+    void sameBytesAsTheCommandLine();
+    void longCommandAndLongExport();
+    void failuresReported_data();
+    void failuresReported();
+
+private:
+    void Type(const FieldTexts& texts);
+    ModalWatcher::Message PressGraficar(int cancelAfterMs = 300);
+    // Ctrl+E, as the user gives it: to the active window.
+    void PressCtrlE();
+    QAction* ExportAction() { return m_form->findChild<QAction*>(QStringLiteral("exportPoints")); }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_out;
+    std::unique_ptr<ui::Form1> m_form;
+};
+
+void TestPointExport::initTestCase()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // A home of its own, so the documents folder is known and empty.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), m_home.filePath(QStringLiteral("Documents")));
+    VerifyNumericLocale();
+}
+
+void TestPointExport::init()
+{
+    m_form = std::make_unique<ui::Form1>();
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestPointExport::cleanup()
+{
+    m_form.reset();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPointExport::Type(const FieldTexts& texts)
+{
+    for (const auto& [field, text] : texts) {
+        auto* edit = m_form->findChild<QLineEdit*>(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QCOMPARE(edit->text(), text);
+    }
+}
+
+ModalWatcher::Message TestPointExport::PressGraficar(int cancelAfterMs)
+{
+    ModalWatcher watcher(cancelAfterMs);
+    QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("OnGraficar")), Qt::LeftButton);
+    return watcher.messages.value(0);
+}
+
+void TestPointExport::PressCtrlE()
+{
+    // A closed message box may leave no window active, and a window shortcut needs one.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ControlModifier);
+}
+
+void TestPointExport::firstInDocumentsThenInTheLastFolder()
+{
+    PressGraficar();
+    const QString first = m_out.filePath(QStringLiteral("first.csv"));
+    {
+        SaveDialogAnswer answer(first);
+        PressCtrlE();
+        QCOMPARE(answer.shown, 1);
+        QCOMPARE(answer.caption, QStringLiteral("Exportar puntos"));
+        QCOMPARE(answer.folder, m_home.filePath(QStringLiteral("Documents")));
+        QCOMPARE(answer.proposed, m_home.filePath(QStringLiteral("Documents/corriente-2000V-0.165Hz-90grados.csv")));
+    }
+    QCOMPARE(Contents(first), ExpectedCsv({2000, 0.165, 90, 1000, 100, 320}));
+
+    // The next time it starts where the last file went; cancelling writes nothing.
+    SaveDialogAnswer cancel{QString()};
+    ModalWatcher watcher;
+    PressCtrlE();
+    QCOMPARE(cancel.shown, 1);
+    QCOMPARE(cancel.proposed, m_out.filePath(QStringLiteral("corriente-2000V-0.165Hz-90grados.csv")));
+    QCOMPARE(Entries(m_out.path()), QStringList{QStringLiteral("first.csv")});
+    QVERIFY(watcher.messages.isEmpty());
+}
+
+void TestPointExport::disabledBeforeTheFirstPlot()
+{
+    QAction* action = ExportAction();
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Exportar puntos…"));
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(m_form->actions().contains(action));
+    QVERIFY(!action->isEnabled());
+    {
+        SaveDialogAnswer answer(m_out.filePath(QStringLiteral("never.csv")));
+        PressCtrlE();
+        QTest::qWait(100);
+        QCOMPARE(answer.shown, 0);
+    }
+
+    // A command that ended in an error still drew something to export.
+    Type({{"T8", "0"}});
+    QVERIFY(PressGraficar().text.contains(QStringLiteral("división por cero")));
+    QVERIFY(action->isEnabled());
+    const QString path = m_out.filePath(QStringLiteral("zero-steps.csv"));
+    SaveDialogAnswer answer(path);
+    PressCtrlE();
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(Contents(path), QByteArray("t_s,i_A,grafica\n"));
+}
+
+void TestPointExport::sameBytesAsTheCommandLine_data()
+{
+    QTest::addColumn<FieldTexts>("typed");
+    QTest::addColumn<FieldTexts>("typedAfter"); // after "Graficar", before the export
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status"); // of the command line
+
+    QTest::newRow("defaults") << FieldTexts{} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 0;
+    QTest::newRow("texts read as typed")
+        << FieldTexts{{"T2", "1500 V"}, {"T3", "0,165"}, {"T4", "-12.5e0"}} << FieldTexts{}
+        << "corriente-1500V-0Hz--12.5grados.csv" << 0;
+    QTest::newRow("the fields as they were when pressed")
+        << FieldTexts{{"T4", "45"}} << FieldTexts{{"T2", "1"}, {"T4", "10"}, {"T8", "5"}}
+        << "corriente-2000V-0.165Hz-45grados.csv" << 0;
+    QTest::newRow("ended by a run-time error")
+        << FieldTexts{{"T6", "1"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 1;
+    QTest::newRow("stopped before the run: nothing drawn") << FieldTexts{{"T7", "1e-50"}} << FieldTexts{}
+                                                           << "corriente-0V-0Hz-0grados.csv" << 1;
+    QTest::newRow("scale refused") << FieldTexts{{"T7", "0"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 3;
+    QTest::newRow("many chunks") << FieldTexts{{"T8", "200000"}, {"T3", "1.5"}} << FieldTexts{}
+                                 << "corriente-2000V-1.5Hz-90grados.csv" << 0;
+}
+
+void TestPointExport::sameBytesAsTheCommandLine()
+{
+    QFETCH(FieldTexts, typed);
+    QFETCH(FieldTexts, typedAfter);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+
+    Type(typed);
+    PressGraficar();
+    Type(typedAfter);
+    const QString path = m_out.filePath(QStringLiteral("window.csv"));
+    SaveDialogAnswer answer(path);
+    ModalWatcher watcher;
+    PressCtrlE();
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(QFileInfo(answer.proposed).fileName(), name);
+    QVERIFY(watcher.messages.isEmpty());
+
+    // The same field texts on the command line, in the same locale.
+    static const std::map<QString, QString> kOptions = {{"T2", "--amplitud"}, {"T3", "--frecuencia"}, {"T4", "--angulo"}, {"T5", "--resistencia"}, {"T6", "--inductancia"}, {"T7", "--escala"}, {"T8", "--iteraciones"}};
+    QStringList arguments;
+    for (const auto& [field, text] : typed)
+        arguments << kOptions.at(field) << text;
+    const ProgramRun cli = RunProgram(arguments << QStringLiteral("--csv") << QStringLiteral("-"));
+    QCOMPARE(cli.status, status);
+    const QByteArray exported = Contents(path);
+    QVERIFY(exported.startsWith("t_s,i_A,grafica\n"));
+    QCOMPARE(exported.size(), cli.out.size());
+    QVERIFY(exported == cli.out);
+}
+
+void TestPointExport::longCommandAndLongExport()
+{
+    // A command cancelled early on, and so ended after a whole number of progress intervals.
+    Type({{"T8", "1e10"}});
+    QVERIFY(PressGraficar(0).text.isEmpty());
+    QVERIFY(m_form->lastPlot()->points);
+    const std::uint64_t drawn = *m_form->lastPlot()->points;
+    QVERIFY(drawn > 1);
+    QCOMPARE((drawn - 1) % simulation::kProgressInterval, std::uint64_t{0});
+
+    QTemporaryDir out;
+    const QString whole = out.filePath(QStringLiteral("whole.csv"));
+    {
+        ModalWatcher watcher(24 * 3600 * 1000);
+        SaveDialogAnswer answer(whole);
+        PressCtrlE();
+        QVERIFY2(watcher.progressShownAtMs >= 0, "a long export shows its progress");
+        QVERIFY(watcher.messages.isEmpty());
+    }
+    // Exactly the points the command drew, the last at the time of its step.
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::uint64_t lines = 0;
+    QByteArray last;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        ++lines;
+        last = line;
+    }
+    QCOMPARE(lines, drawn + 1);
+    const double h = 3.1416 / 1e10;
+    QCOMPARE(last.split(',').value(0).toDouble(), double(drawn - 2) * h);
+
+    // Cancelled: the old file stays as it was, and nothing else is left behind.
+    const QString old = out.filePath(QStringLiteral("old.csv"));
+    WriteFile(old, "old\n");
+    ModalWatcher watcher(300);
+    SaveDialogAnswer answer(old);
+    PressCtrlE();
+    QVERIFY(watcher.cancelledAtMs >= 0);
+    QVERIFY(watcher.messages.isEmpty());
+    QCOMPARE(Contents(old), QByteArray("old\n"));
+    QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("old.csv"), QStringLiteral("whole.csv")}));
+}
+
+void TestPointExport::failuresReported_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder, old file kept") << true;
+    QTest::newRow("a file where the folder should be") << false;
+}
+
+void TestPointExport::failuresReported()
+{
+    QFETCH(bool, readOnlyFolder);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    QString target;
+    std::unique_ptr<ReadOnlyFolder> locked;
+    if (readOnlyFolder) {
+        QVERIFY(QDir().mkpath(folder));
+        target = QDir(folder).filePath(QStringLiteral("points.csv"));
+        WriteFile(target, "old\n");
+        locked = std::make_unique<ReadOnlyFolder>(folder);
+        if (!locked->done())
+            QSKIP("this file system cannot make a folder read-only for this user");
+    } else {
+        WriteFile(folder, "a file\n");
+        target = QDir(folder).filePath(QStringLiteral("points.csv"));
+    }
+
+    PressGraficar();
+    SaveDialogAnswer answer(target);
+    ModalWatcher watcher;
+    PressCtrlE();
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(watcher.messages.size(), 1);
+    const ModalWatcher::Message& message = watcher.messages.first();
+    const QString says = QStringLiteral("No se pudo escribir el archivo «%1»: ").arg(QDir::toNativeSeparators(target));
+    QVERIFY2(message.text.startsWith(says), qPrintable(message.text));
+    QVERIFY2(message.text.size() > says.size() + 3, "the reason is given");
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
+
+    if (readOnlyFolder) {
+        QCOMPARE(Contents(target), QByteArray("old\n"));
+        QCOMPARE(Entries(folder), QStringList{QStringLiteral("points.csv")});
+    } else {
+        QCOMPARE(Contents(folder), QByteArray("a file\n"));
+    }
+}
+
+QTEST_MAIN(TestPointExport)
+#include "tst_pointexport.moc"

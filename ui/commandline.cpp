@@ -1,0 +1,303 @@
+#include "commandline.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <poll.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "form1.h"
+#include "pointexport.h"
+#include "programinfo.h"
+#include "savefile.h"
+
+namespace ui {
+
+namespace {
+
+struct FieldOption {
+    const char* option;
+    const char* field;
+    const char* caption;
+};
+
+constexpr std::array<FieldOption, 7> kFieldOptions = {{
+    {"amplitud", "T2", "Amplitud (V)"},
+    {"frecuencia", "T3", "Frecuencia (Hz)"},
+    {"angulo", "T4", "Angulo (grados)"},
+    {"resistencia", "T5", "Resistencia (Ohms)"},
+    {"inductancia", "T6", "Inductancia (H)"},
+    {"escala", "T7", "Escala"},
+    {"iteraciones", "T8", "Iteraciones"},
+}};
+
+const QString kStandardOutput = QStringLiteral("-");
+
+// The options with their help, in the order the help lists them.
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Muestra esta ayuda y termina.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Muestra el nombre y la versión y termina.")};
+    QList<QCommandLineOption> fields;
+    QCommandLineOption graficar{QStringLiteral("graficar"),
+                                QStringLiteral("Con la ventana: oprime «Graficar» en cuanto se muestra.")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("Sin ventana: hace la gráfica y escribe sus puntos como CSV "
+                                          "en ARCHIVO («-»: la salida estándar)."),
+                           QStringLiteral("ARCHIVO")};
+    QCommandLineOption png{QStringLiteral("png"),
+                           QStringLiteral("Sin ventana: hace la gráfica y escribe la imagen de toda la "
+                                          "ventana como PNG en ARCHIVO («-»: la salida estándar)."),
+                           QStringLiteral("ARCHIVO")};
+
+    Options()
+    {
+        for (const FieldOption& field : kFieldOptions)
+            fields.append(QCommandLineOption(
+                QLatin1String(field.option),
+                QStringLiteral("Texto del campo «%1», leído como si se escribiera en él.")
+                    .arg(QLatin1String(field.caption)),
+                QStringLiteral("TEXTO")));
+    }
+
+    QList<QCommandLineOption> All() const { return QList{help, version} + fields + QList{graficar, csv, png}; }
+};
+
+QString HelpText(const Options& options, const QString& program)
+{
+    QString text = QStringLiteral("Uso: %1 [opciones]\n\n"
+                                  "Estudio de un circuito RL controlado por SCR: grafica la corriente "
+                                  "con su ángulo de disparo y de conducción.\n"
+                                  "Sin --csv ni --png abre la ventana.\n\nOpciones:\n")
+                       .arg(program);
+    for (const QCommandLineOption& option : options.All()) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            left += QStringLiteral(" <%1>").arg(option.valueName());
+        text += left.leftJustified(26) + QLatin1Char(' ') + option.description() + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\nEstado de salida:\n"
+                           "  0  terminado sin ningún mensaje\n"
+                           "  1  error en tiempo de ejecución (lo dibujado antes de él se escribe)\n"
+                           "  2  error de uso: opción desconocida, falta un valor, argumento de más\n"
+                           "  3  escala rechazada (se escribe lo dibujado en el rango de -20 a 20)\n"
+                           "  4  no se pudo escribir una salida\n"
+                           "Los mensajes que la ventana mostraría van a la salida de errores.\n");
+    return text;
+}
+
+CommandLine UsageError(const QString& program, const QString& what)
+{
+    CommandLine command;
+    command.action = CommandLine::Action::UsageError;
+    command.text = QStringLiteral("%1: %2\nPruebe «%1 --help» para ver las opciones.\n").arg(program, what);
+    return command;
+}
+
+// QCommandLineParser words its errors in English; the only two it finds are these.
+QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("opción desconocida «%1»").arg(unknown.first());
+    return QStringLiteral("falta el valor de «%1»").arg(arguments.last());
+}
+
+void Write(QIODevice& device, const QString& text)
+{
+    device.write(text.toUtf8());
+}
+
+// The failure of a write to a reader that went away (`… | head`) is the
+// reader's choice, not something to report. A short write leaves no error
+// text, so the pipe itself is asked: its write end reports an error once the
+// read end is closed.
+bool ReaderWentAway(QIODevice& device)
+{
+    if (device.errorString() == QString::fromLocal8Bit(std::strerror(EPIPE)))
+        return true;
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file || file->handle() < 0)
+        return false;
+    pollfd descriptor{file->handle(), 0, 0};
+    return ::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & POLLERR) != 0;
+}
+
+// One output of a batch run: `toStream` writes it to the standard output and
+// says whether it could; `toFile` saves it atomically or throws SaveError.
+bool WriteOutput(const QString& path, QIODevice& out, QIODevice& err,
+                 const std::function<bool(QIODevice&)>& toStream,
+                 const std::function<void(const QString&)>& toFile)
+{
+    if (path == kStandardOutput) {
+        if (toStream(out))
+            return true;
+        if (!ReaderWentAway(out))
+            Write(err, QStringLiteral("No se pudo escribir en la salida estándar: %1\n").arg(out.errorString()));
+        return false;
+    }
+    try {
+        toFile(path);
+        return true;
+    } catch (const SaveError& error) {
+        Write(err, QString::fromStdString(error.what()) + QLatin1Char('\n'));
+        return false;
+    }
+}
+
+void TypeFields(Form1& window, const CommandLine& command)
+{
+    for (const auto& [field, text] : command.fields)
+        window.findChild<QLineEdit*>(field)->setText(text);
+}
+
+void PressGraficar(Form1& window)
+{
+    window.findChild<QPushButton*>(QStringLiteral("OnGraficar"))->click();
+}
+
+bool OpenStandardStream(QFile& file, int descriptor)
+{
+    return file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+} // namespace
+
+QStringList ArgumentList(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    const QString program = arguments.isEmpty() ? QStringLiteral("control-fase-scr")
+                                                : QFileInfo(arguments.first()).fileName();
+    const Options options;
+    QCommandLineParser parser;
+    parser.addOptions(options.All());
+    if (!parser.parse(arguments))
+        return UsageError(program, ParseProblem(parser, arguments));
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(program, QStringLiteral("argumento de más «%1»").arg(parser.positionalArguments().first()));
+
+    CommandLine command;
+    if (parser.isSet(options.help)) {
+        command.action = CommandLine::Action::Help;
+        command.text = HelpText(options, program);
+        return command;
+    }
+    if (parser.isSet(options.version)) {
+        command.action = CommandLine::Action::Version;
+        command.text = QStringLiteral("%1 %2\n").arg(ProgramName(), ProgramVersion());
+        return command;
+    }
+    for (qsizetype i = 0; i < options.fields.size(); ++i) {
+        if (parser.isSet(options.fields[i]))
+            command.fields.append({QLatin1String(kFieldOptions[size_t(i)].field), parser.value(options.fields[i])});
+    }
+    command.graficar = parser.isSet(options.graficar);
+    for (const auto& [option, path] : {std::pair{&options.csv, &command.csv}, std::pair{&options.png, &command.png}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *path = parser.value(*option);
+        if (path->isEmpty())
+            return UsageError(program, QStringLiteral("falta el nombre de archivo de «--%1»").arg(option->names().first()));
+    }
+    if (command.csv == kStandardOutput && command.png == kStandardOutput)
+        return UsageError(program, QStringLiteral("--csv y --png no pueden ir los dos a la salida estándar"));
+    if (!command.csv.isEmpty() || !command.png.isEmpty())
+        command.action = CommandLine::Action::Batch;
+    return command;
+}
+
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& out, QIODevice& err)
+{
+    switch (command.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        Write(out, command.text);
+        return kExitDone;
+    case CommandLine::Action::UsageError:
+        Write(err, command.text);
+        return kExitUsage;
+    case CommandLine::Action::Window:
+    case CommandLine::Action::Batch:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command)
+{
+    QFile out, err;
+    OpenStandardStream(out, 1);
+    OpenStandardStream(err, 2);
+    return AnswerWithoutDisplay(command, out, err);
+}
+
+void PrepareProcess(const CommandLine& command)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (command.action == CommandLine::Action::Batch)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void StartWindow(Form1& window, const CommandLine& command)
+{
+    TypeFields(window, command);
+    window.show();
+    if (command.graficar)
+        QTimer::singleShot(0, &window, [&window] { PressGraficar(window); });
+}
+
+int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
+{
+    Form1 window;
+    window.SetMessageHandler([&err](const QString& text) { Write(err, text + QLatin1Char('\n')); });
+    TypeFields(window, command);
+    window.show(); // offscreen: laid out and painted as on a screen, shown nowhere
+    PressGraficar(window);
+    const PlotRecord& record = *window.lastPlot();
+
+    int status = record.error ? kExitRunTimeError : record.scaleRefused ? kExitScaleRefused
+                                                                        : kExitDone;
+    const auto csvToStream = [&](QIODevice& device) { return WritePoints(record, device) == PointsWritten::All; };
+    const auto csvToFile = [&](const QString& path) { ExportPoints(record, path); };
+    if (!command.csv.isEmpty() && !WriteOutput(command.csv, out, err, csvToStream, csvToFile))
+        status = kExitOutputFailed;
+    if (!command.png.isEmpty()) {
+        const QImage image = window.grab().toImage();
+        const auto pngToStream = [&](QIODevice& device) { return image.save(&device, "PNG"); };
+        const auto pngToFile = [&](const QString& path) { SavePng(path, image); };
+        if (!WriteOutput(command.png, out, err, pngToStream, pngToFile))
+            status = kExitOutputFailed;
+    }
+    return status;
+}
+
+int RunBatch(const CommandLine& command)
+{
+    QFile out, err;
+    OpenStandardStream(out, 1);
+    OpenStandardStream(err, 2);
+    return RunBatch(command, out, err);
+}
+
+} // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace ui {
+
+class Form1;
+
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitRunTimeError = 1,
+    kExitUsage = 2,
+    kExitScaleRefused = 3,
+    kExitOutputFailed = 4,
+};
+
+// What the program was asked to do by its arguments.
+struct CommandLine {
+    enum class Action { Window,
+                        Batch,
+                        Help,
+                        Version,
+                        UsageError };
+    Action action = Action::Window;
+    // The field ("T2" ... "T8") and the text to type into it.
+    QList<QPair<QString, QString>> fields;
+    bool graficar = false;
+    // Empty when not asked for; "-" is the standard output.
+    QString csv;
+    QString png;
+    // The help, the version or what is wrong with the arguments.
+    QString text;
+};
+
+// Needs no application object, never exits and takes any list; the first
+// argument is the program's own name.
+CommandLine ParseCommandLine(const QStringList& arguments);
+QStringList ArgumentList(int argc, const char* const* argv);
+
+// For help, version and usage errors: writes the text and gives the exit
+// status. Nothing for a window or a batch run, which need the toolkit.
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& out, QIODevice& err);
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command);
+
+// What must be settled before the application object exists: a batch run
+// draws offscreen, and a closed standard output is a failed write, not a signal.
+void PrepareProcess(const CommandLine& command);
+
+// The window with the fields typed in; with --graficar, "Graficar" is pressed
+// once the event loop runs.
+void StartWindow(Form1& window, const CommandLine& command);
+
+// The plot command without a window and its outputs; the messages the window
+// would show go to `err`. Needs an application object. Returns the exit status.
+int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err);
+int RunBatch(const CommandLine& command);
+
+} // namespace ui

@@ -1,0 +1,112 @@
+#include "pointexport.h"
+
+#include <QIODevice>
+#include <QLocale>
+
+#include "longrunprogress.h"
+#include "plotsurface.h"
+#include "pointcsv.h"
+#include "runtimeerror.h"
+#include "savedialog.h"
+#include "savefile.h"
+
+namespace ui {
+
+namespace {
+
+// The points are wanted, not the picture.
+class NoDrawing : public plotting::PlotSurface {
+public:
+    void Scale(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/) override {}
+    void Cls() override {}
+    void Line(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/,
+              std::optional<plotting::Colour> /*colour*/) override {}
+    void PSet(float /*x*/, float /*y*/, plotting::Colour /*colour*/) override {}
+    void CurrentX(float /*x*/) override {}
+    void CurrentY(float /*y*/) override {}
+    void Print(int /*value*/) override {}
+};
+
+// Passes on as many points as a cancelled command drew, then stops the run.
+class FirstPoints : public simulation::PointSink {
+public:
+    FirstPoints(simulation::PointSink& next, std::uint64_t count)
+        : m_next(next)
+        , m_left(count) {}
+
+    bool Point(double t, double i, int plot) override
+    {
+        if (m_left == 0)
+            return false;
+        --m_left;
+        return m_next.Point(t, i, plot);
+    }
+
+private:
+    simulation::PointSink& m_next;
+    std::uint64_t m_left;
+};
+
+QString Number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+PointsWritten WritePoints(const PlotRecord& record, QIODevice& device,
+                          const simulation::ProgressObserver& progress)
+{
+    simulation::PointCsvWriter csv([&device](std::string_view bytes) {
+        const auto size = static_cast<qint64>(bytes.size());
+        return device.write(bytes.data(), size) == size;
+    });
+    FirstPoints drawn(csv, record.points.value_or(0));
+    bool cancelled = false;
+    const simulation::ProgressObserver observer = [&](double n, double N) {
+        cancelled = progress && !progress(n, N);
+        return !cancelled;
+    };
+    NoDrawing pic1, pic2;
+    try {
+        simulation::RunCircuit(record.parameters, pic1, pic2, observer,
+                               record.points ? static_cast<simulation::PointSink*>(&drawn) : &csv);
+    } catch (const plotting::RunTimeError&) {
+        // The command ended at the same fault; its points are all written.
+    }
+    if (cancelled)
+        return PointsWritten::Cancelled;
+    return csv.Finish() ? PointsWritten::All : PointsWritten::DeviceFailed;
+}
+
+bool ExportPoints(const PlotRecord& record, const QString& path,
+                  const simulation::ProgressObserver& progress)
+{
+    // A device failure is not a cancel: the save file remembers it and refuses to commit.
+    return SaveAtomically(path, [&](QIODevice& device) {
+        return WritePoints(record, device, progress) != PointsWritten::Cancelled;
+    });
+}
+
+QString PointsFileName(const simulation::CircuitParameters& p)
+{
+    return QStringLiteral("corriente-%1V-%2Hz-%3grados.csv").arg(Number(p.Vm), Number(p.f), Number(p.alpha));
+}
+
+void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
+                        const std::function<void(const QString&)>& report)
+{
+    const QString path = AskSaveFileName(parent, QStringLiteral("Exportar puntos"),
+                                         PointsFileName(record.parameters),
+                                         QStringLiteral("Valores separados por comas (*.csv)"));
+    if (path.isEmpty())
+        return;
+    try {
+        LongRunProgress progress(parent, QStringLiteral("Exportando los puntos"));
+        ExportPoints(record, path, progress.Observer());
+    } catch (const SaveError& error) {
+        report(QString::fromStdString(error.what()));
+    }
+}
+
+} // namespace ui
