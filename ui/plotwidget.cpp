@@ -95,12 +95,7 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
 
 void PlotWidget::FillStraightLine(const QRect& pixels, QRgb rgb)
 {
-    const QRect inside = pixels & m_image.rect();
-    for (int row = inside.top(); row <= inside.bottom(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(m_pixels + row * m_bytesPerLine);
-        std::fill(line + inside.left(), line + inside.right() + 1, rgb);
-    }
-    m_lastPoint = {-1, -1}; // the line may have covered the last point
+    PaintOnImage([&](QPainter& painter) { painter.fillRect(pixels, QColor(rgb)); });
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
