@@ -82,12 +82,10 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
     if (m_ratio == 1 && (from.x() == to.x() || from.y() == to.y())) {
         FillStraightLine(span, penColour.rgb());
     } else {
-        const QPen pen(penColour, 1);
-        PaintOnImage([&](QPainter& painter) {
-            painter.setPen(pen);
-            m_painterSetForLabels = false;
-            painter.drawLine(from, to);
-        });
+        QPainter& painter = Painter();
+        painter.setPen(QPen(penColour, 1));
+        m_painterSetForLabels = false;
+        painter.drawLine(from, to);
     }
     // Not QRect::normalized(), which drops the end pixels of a reversed line.
     MarkDirty(span);
@@ -95,7 +93,7 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
 
 void PlotWidget::FillStraightLine(const QRect& pixels, QRgb rgb)
 {
-    PaintOnImage([&](QPainter& painter) { painter.fillRect(pixels, QColor(rgb)); });
+    Painter().fillRect(pixels, QColor(rgb));
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
@@ -157,15 +155,14 @@ void PlotWidget::Print(int value)
     const int margin = label.size.height();
     if (!box.adjusted(-margin, -margin, margin, margin).intersects(rect()))
         return;
-    PaintOnImage([&](QPainter& painter) {
-        // Labels come in runs; their font and pen stay set between them.
-        if (!m_painterSetForLabels) {
-            painter.setFont(font());
-            painter.setPen(foregroundColour());
-            m_painterSetForLabels = true;
-        }
-        painter.drawStaticText(box.topLeft(), label.text);
-    });
+    QPainter& painter = Painter();
+    // Labels come in runs; their font and pen stay set between them.
+    if (!m_painterSetForLabels) {
+        painter.setFont(font());
+        painter.setPen(foregroundColour());
+        m_painterSetForLabels = true;
+    }
+    painter.drawStaticText(box.topLeft(), label.text);
     MarkDirty(box);
 }
 
@@ -266,15 +263,16 @@ void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
     }
 }
 
-void PlotWidget::PaintOnImage(const std::function<void(QPainter&)>& draw)
+QPainter& PlotWidget::Painter()
 {
     if (!m_painter.isActive()) {
         if (!m_painter.begin(&m_image))
             Fail("cannot paint on the plot");
         m_painterSetForLabels = false;
+        TakePixels(); // beginning may have detached the image
     }
-    draw(m_painter);
-    TakePixels();
+    m_lastPoint = {-1, -1}; // what is painted now may cover the last point
+    return m_painter;
 }
 
 void PlotWidget::EndPainting()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -50,8 +48,8 @@ private:
     void MarkDirty(const QRect& logical);
     // After anything that may have reallocated or painted over the image's pixels.
     void TakePixels();
-    // Paints on the backing image; fails as a run-time error.
-    void PaintOnImage(const std::function<void(QPainter&)>& draw);
+    // The painter on the backing image, opened if need be; fails as a run-time error.
+    QPainter& Painter();
     // Before anything else reads, fills or replaces the image.
     void EndPainting();
     // Out of line, so that the common path of PSet stays small.
