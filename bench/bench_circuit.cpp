@@ -83,7 +83,9 @@ void BM_RunCircuitDiscarding(benchmark::State& state)
 }
 
 // The same run with every point written as CSV into a sink that drops the
-// chunks: the cost of the export over the run itself.
+// chunks: the cost of the export over the run itself. Timed by the clock on
+// the wall, as the text is written by helper threads; with no processor to
+// spare for them (taskset to one core) it is some three times the run.
 void BM_RunCircuitCsvDiscarding(benchmark::State& state)
 {
     const CircuitParameters p = Parameters(state);
@@ -137,7 +139,7 @@ void BM_WindowShown(benchmark::State& state)
 
 BENCHMARK(BM_BareArithmetic)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCircuitDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunCircuitCsvDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCircuitCsvDiscarding)->Arg(1000)->Arg(100000)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotCommand)->Arg(-1)->Arg(1000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
 

@@ -132,6 +132,8 @@ void TestCommandLine::parse_data()
     error("stray argument", {"--csv", "-", "extra"}, QStringLiteral("argumento de más «extra»"));
     error("stray argument after --", {"--", "--csv"}, QStringLiteral("argumento de más «--csv»"));
     error("missing value", {"--escala", "2", "--csv"}, QStringLiteral("falta el valor de «--csv»"));
+    error("a value for an option that takes none", {"--graficar=sí"}, QStringLiteral("«--graficar» no lleva valor"));
+    error("a value for a short option that takes none", {"-h=1"}, QStringLiteral("«-h» no lleva valor"));
     error("empty file name", {"--png", ""}, QStringLiteral("falta el nombre de archivo de «--png»"));
     error("both outputs on standard output", {"--csv", "-", "--png", "-"}, QStringLiteral("salida estándar"));
     error("an unknown option beside help", {"--help", "--bogus"}, QStringLiteral("opción desconocida «bogus»"));
@@ -139,6 +141,9 @@ void TestCommandLine::parse_data()
 
 void TestCommandLine::parse()
 {
+    // Not even the program's name: nothing to do but open the window.
+    QCOMPARE(ui::ParseCommandLine({}).action, Action::Window);
+
     QFETCH(QStringList, arguments);
     QFETCH(Action, action);
     QFETCH(QString, fields);
@@ -227,6 +232,9 @@ void TestCommandLine::statuses_data()
                                                         << QStringList{"ERROR DE ESCALA", "división por cero"};
     QTest::newRow("output not written") << QStringList{"--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
                                         << QStringList{"No se pudo escribir el archivo «/nonexistent-folder/points.csv»: "};
+    QTest::newRow("output not written beats a run-time error")
+        << QStringList{"--iteraciones", "0", "--csv", "/nonexistent-folder/points.csv"} << 4 << QByteArray()
+        << QStringList{"división por cero", "«/nonexistent-folder/points.csv»"};
     QTest::newRow("a full device as the file") << QStringList{"--csv", "/dev/full"} << 4 << QByteArray()
                                                << QStringList{"No se pudo escribir el archivo «/dev/full»: "};
     QTest::newRow("one output of two not written")

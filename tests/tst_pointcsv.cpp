@@ -81,6 +81,7 @@ private slots:
     void matchesTheDrawing_data();
     void matchesTheDrawing();
     void streamsInChunks();
+    void failingSinkStopsTheRun_data();
     void failingSinkStopsTheRun();
 };
 
@@ -220,20 +221,33 @@ void TestPointCsv::streamsInChunks()
     QVERIFY(out.text.find('\r') == std::string::npos);
 }
 
+void TestPointCsv::failingSinkStopsTheRun_data()
+{
+    QTest::addColumn<int>("failingChunk");
+    QTest::newRow("the first chunk") << 1;
+    QTest::newRow("the second chunk") << 2;
+    QTest::newRow("once helper threads write the text") << 12;
+}
+
 void TestPointCsv::failingSinkStopsTheRun()
 {
-    const CircuitParameters p{2000, 0.165, 90, 1000, 100, 100000};
+    QFETCH(int, failingChunk);
+
+    const CircuitParameters p{2000, 0.165, 90, 1000, 100, 1000000};
     RecordingSurface pic1, pic2;
     int calls = 0;
-    PointCsvWriter csv([&](std::string_view) { return ++calls < 2; });
+    PointCsvWriter csv([&](std::string_view) { return ++calls < failingChunk; });
     simulation::RunCircuit(p, pic1, pic2, {}, &csv);
 
-    // The run ended at the second chunk, not after all its steps.
-    QCOMPARE(calls, 2);
+    // The run ended soon after the failing chunk, not after all its steps: at
+    // most the blocks under way were computed beyond it.
+    QCOMPARE(calls, failingChunk);
     const std::size_t drawn = pic1.OfKind(Operation::PSet).size() + pic2.OfKind(Operation::PSet).size();
-    QVERIFY(drawn < 3 * PointCsvWriter::kChunkSize / 20);
+    QVERIFY2(drawn <= (std::size_t(failingChunk) + 6) * PointCsvWriter::kBlockPoints,
+             qPrintable(QString::number(drawn)));
+    QVERIFY(drawn >= std::size_t(failingChunk) * PointCsvWriter::kBlockPoints);
     QVERIFY(!csv.Finish());
-    QCOMPARE(calls, 2);
+    QCOMPARE(calls, failingChunk);
     QVERIFY(!csv.Point(0, 0, 1));
 }
 

@@ -275,7 +275,7 @@ void TestPointExport::sameBytesAsTheCommandLine_data()
     QTest::newRow("ended by a run-time error")
         << FieldTexts{{"T6", "1"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 1;
     QTest::newRow("stopped before the run: nothing drawn") << FieldTexts{{"T7", "1e-50"}} << FieldTexts{}
-                                                           << "corriente-0V-0Hz-0grados.csv" << 1;
+                                                           << "corriente.csv" << 1;
     QTest::newRow("scale refused") << FieldTexts{{"T7", "0"}} << FieldTexts{} << "corriente-2000V-0.165Hz-90grados.csv" << 3;
     QTest::newRow("many chunks") << FieldTexts{{"T8", "200000"}, {"T3", "1.5"}} << FieldTexts{}
                                  << "corriente-2000V-1.5Hz-90grados.csv" << 0;
@@ -314,7 +314,8 @@ void TestPointExport::sameBytesAsTheCommandLine()
 
 void TestPointExport::longCommandAndLongExport()
 {
-    // A command cancelled early on, and so ended after a whole number of progress intervals.
+    // A command cancelled as soon as it offers to be, and so ended after a
+    // whole number of progress intervals.
     Type({{"T8", "1e10"}});
     QVERIFY(PressGraficar(0).text.isEmpty());
     QVERIFY(m_form->lastPlot()->points);
@@ -328,33 +329,40 @@ void TestPointExport::longCommandAndLongExport()
         ModalWatcher watcher(24 * 3600 * 1000);
         SaveDialogAnswer answer(whole);
         PressCtrlE();
-        QVERIFY2(watcher.progressShownAtMs >= 0, "a long export shows its progress");
         QVERIFY(watcher.messages.isEmpty());
     }
     // Exactly the points the command drew, the last at the time of its step.
     QFile file(whole);
     QVERIFY(file.open(QIODevice::ReadOnly));
     std::uint64_t lines = 0;
-    QByteArray last;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        ++lines;
-        last = line;
-    }
+    QByteArray block;
+    while (!(block = file.read(1 << 20)).isEmpty())
+        lines += static_cast<std::uint64_t>(block.count('\n'));
     QCOMPARE(lines, drawn + 1);
-    const double h = 3.1416 / 1e10;
-    QCOMPARE(last.split(',').value(0).toDouble(), double(drawn - 2) * h);
+    QVERIFY(file.seek(file.size() - 100));
+    const QList<QByteArray> tail = file.readAll().split('\n'); // ends with the last line and ""
+    QVERIFY(tail.size() >= 2);
+    QCOMPARE(tail[tail.size() - 2].split(',').value(0).toDouble(), double(drawn - 2) * (3.1416 / 1e10));
+    file.close();
+    QVERIFY(QFile::remove(whole));
 
-    // Cancelled: the old file stays as it was, and nothing else is left behind.
+    // A long export cancelled: the old file stays as it was, and nothing else is left behind.
+    Type({{"T8", "3e7"}});
+    {
+        ModalWatcher patient(24 * 3600 * 1000);
+        QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("OnGraficar")), Qt::LeftButton);
+        QVERIFY(!m_form->lastPlot()->points);
+    }
     const QString old = out.filePath(QStringLiteral("old.csv"));
     WriteFile(old, "old\n");
-    ModalWatcher watcher(300);
+    ModalWatcher watcher(0);
     SaveDialogAnswer answer(old);
     PressCtrlE();
+    QVERIFY2(watcher.progressShownAtMs >= 0, "a long export shows its progress");
     QVERIFY(watcher.cancelledAtMs >= 0);
     QVERIFY(watcher.messages.isEmpty());
     QCOMPARE(Contents(old), QByteArray("old\n"));
-    QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("old.csv"), QStringLiteral("whole.csv")}));
+    QCOMPARE(Entries(out.path()), QStringList{QStringLiteral("old.csv")});
 }
 
 void TestPointExport::failuresReported_data()

@@ -96,6 +96,7 @@ QString HelpText(const Options& options, const QString& program)
                            "  2  error de uso: opción desconocida, falta un valor, argumento de más\n"
                            "  3  escala rechazada (se escribe lo dibujado en el rango de -20 a 20)\n"
                            "  4  no se pudo escribir una salida\n"
+                           "Si caben varios, vale el primero de 4, 1 y 3.\n"
                            "Los mensajes que la ventana mostraría van a la salida de errores.\n");
     return text;
 }
@@ -108,13 +109,28 @@ CommandLine UsageError(const QString& program, const QString& what)
     return command;
 }
 
-// QCommandLineParser words its errors in English; the only two it finds are these.
-QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments)
+// QCommandLineParser words its errors in English, so they are worded again
+// here: an unknown option, a value given to an option that takes none, or a
+// missing value (which can only be that of the last argument).
+QString ParseProblem(const QCommandLineParser& parser, const QStringList& arguments, const Options& options)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
         return QStringLiteral("opción desconocida «%1»").arg(unknown.first());
-    return QStringLiteral("falta el valor de «%1»").arg(arguments.last());
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+        if (!argument.startsWith(QLatin1Char('-')) || equals < 0)
+            continue;
+        const QString name = argument.mid(dashes, equals - dashes);
+        for (const QCommandLineOption& option : options.All()) {
+            if (option.valueName().isEmpty() && option.names().contains(name))
+                return QStringLiteral("«%1» no lleva valor").arg(argument.left(equals));
+        }
+    }
+    return QStringLiteral("falta el valor de «%1»").arg(arguments.value(arguments.size() - 1));
 }
 
 void Write(QIODevice& device, const QString& text)
@@ -170,10 +186,17 @@ void PressGraficar(Form1& window)
     window.findChild<QPushButton*>(QStringLiteral("OnGraficar"))->click();
 }
 
-bool OpenStandardStream(QFile& file, int descriptor)
-{
-    return file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
+// Unbuffered: the writers hand over whole chunks, and a failed write must show at once.
+struct StandardStreams {
+    QFile out;
+    QFile err;
+
+    StandardStreams()
+    {
+        out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+};
 
 } // namespace
 
@@ -185,15 +208,16 @@ QStringList ArgumentList(int argc, const char* const* argv)
     return arguments;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QStringList& given)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("control-fase-scr")
-                                                : QFileInfo(arguments.first()).fileName();
+    // The parser wants the program's name first, and there may be none.
+    const QStringList arguments = given.isEmpty() ? QStringList{QStringLiteral("control-fase-scr")} : given;
+    const QString program = QFileInfo(arguments.first()).fileName();
     const Options options;
     QCommandLineParser parser;
     parser.addOptions(options.All());
     if (!parser.parse(arguments))
-        return UsageError(program, ParseProblem(parser, arguments));
+        return UsageError(program, ParseProblem(parser, arguments, options));
     if (!parser.positionalArguments().isEmpty())
         return UsageError(program, QStringLiteral("argumento de más «%1»").arg(parser.positionalArguments().first()));
 
@@ -246,10 +270,8 @@ std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& o
 
 std::optional<int> AnswerWithoutDisplay(const CommandLine& command)
 {
-    QFile out, err;
-    OpenStandardStream(out, 1);
-    OpenStandardStream(err, 2);
-    return AnswerWithoutDisplay(command, out, err);
+    StandardStreams streams;
+    return AnswerWithoutDisplay(command, streams.out, streams.err);
 }
 
 void PrepareProcess(const CommandLine& command)
@@ -294,10 +316,8 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
 
 int RunBatch(const CommandLine& command)
 {
-    QFile out, err;
-    OpenStandardStream(out, 1);
-    OpenStandardStream(err, 2);
-    return RunBatch(command, out, err);
+    StandardStreams streams;
+    return RunBatch(command, streams.out, streams.err);
 }
 
 } // namespace ui

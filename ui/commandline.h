@@ -40,8 +40,8 @@ struct CommandLine {
 };
 
 // Needs no application object, never exits and takes any list; the first
-// argument is the program's own name.
-CommandLine ParseCommandLine(const QStringList& arguments);
+// of `given` is the program's own name.
+CommandLine ParseCommandLine(const QStringList& given);
 QStringList ArgumentList(int argc, const char* const* argv);
 
 // For help, version and usage errors: writes the text and gives the exit

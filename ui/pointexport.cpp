@@ -96,8 +96,10 @@ QString PointsFileName(const simulation::CircuitParameters& p)
 void AskAndExportPoints(QWidget* parent, const PlotRecord& record,
                         const std::function<void(const QString&)>& report)
 {
+    // A command stopped before its run never read the fields to name the file after.
+    const bool read = record.points != std::uint64_t{0};
     const QString path = AskSaveFileName(parent, QStringLiteral("Exportar puntos"),
-                                         PointsFileName(record.parameters),
+                                         read ? PointsFileName(record.parameters) : QStringLiteral("corriente.csv"),
                                          QStringLiteral("Valores separados por comas (*.csv)"));
     if (path.isEmpty())
         return;
