@@ -15,9 +15,9 @@ namespace ui {
 
 namespace {
 
-// How often events are handled and the dialog brought up to date.
-constexpr qint64 kRefreshMs = 50;
 constexpr int kSteps = 1000;
+
+LongRunProgress::Timing g_timing;
 
 LongRunProgress* g_active = nullptr; // the innermost run of the GUI thread
 
@@ -78,6 +78,11 @@ void LongRunProgress::CancelActive()
         run->Cancel();
 }
 
+void LongRunProgress::SetTiming(Timing timing)
+{
+    g_timing = timing;
+}
+
 simulation::ProgressObserver LongRunProgress::Observer()
 {
     return [this](double n, double N) { return Tick(n, N); };
@@ -116,9 +121,9 @@ bool LongRunProgress::eventFilter(QObject* watched, QEvent* event)
 bool LongRunProgress::Tick(double n, double N)
 {
     const qint64 now = m_clock.elapsed();
-    if (now - m_lastRefresh >= kRefreshMs) {
+    if (now - m_lastRefresh >= g_timing.refreshMs) {
         m_lastRefresh = now;
-        if (now >= kDelayMs)
+        if (now >= g_timing.delayMs)
             ShowProgress(n, N);
         // setValue handles events only when the value changes, which on a
         // very long run can take minutes; before the dialog there is none.

@@ -36,7 +36,14 @@ public:
     // Stops the run in progress, if there is one: for the exit command.
     static void CancelActive();
 
-    static constexpr int kDelayMs = 1000;
+    // How long a run goes before the dialog appears, and how often it is
+    // brought up to date after that. The program keeps the defaults; a fuzzer
+    // sets both to zero to reach the dialog on every run that reports progress.
+    struct Timing {
+        qint64 delayMs = 1000;
+        qint64 refreshMs = 50;
+    };
+    static void SetTiming(Timing timing);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "plotwidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,6 +68,7 @@ void PlotWidget::Scale(float x1, float y1, float x2, float y2)
 void PlotWidget::Cls()
 {
     RequireImage();
+    EndPainting();
     m_image.fill(backgroundColour());
     m_points.Clear();
     TakePixels();
@@ -81,12 +83,27 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
         return;
     const QPoint from(segment->from.x, segment->from.y);
     const QPoint to(segment->to.x, segment->to.y);
-    const QPen pen(colour ? QColor(ToRgb(*colour)) : foregroundColour(), 1);
-    PaintOnImage([&](QPainter& painter) {
-        painter.setPen(pen);
+    const QColor penColour = colour ? QColor(ToRgb(*colour)) : foregroundColour();
+    // The axes and their ticks are straight: at one device pixel per pixel they
+    // set their pixels directly, the same ones the painter sets, at a fraction
+    // of its cost.
+    const QRect span(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                     QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+    if (m_ratio == 1 && (from.x() == to.x() || from.y() == to.y())) {
+        FillStraightLine(span, penColour.rgb());
+    } else {
+        QPainter& painter = Painter();
+        painter.setPen(QPen(penColour, 1));
+        m_painterSetForLabels = false;
         painter.drawLine(from, to);
-    });
-    MarkDirty(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
+    }
+    // Not QRect::normalized(), which drops the end pixels of a reversed line.
+    MarkDirty(span);
+}
+
+void PlotWidget::FillStraightLine(const QRect& pixels, QRgb rgb)
+{
+    Painter().fillRect(pixels, QColor(rgb));
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)
@@ -147,19 +164,42 @@ void PlotWidget::Print(int value)
     const auto anchor = m_viewport.TextAnchor(m_currentX, m_currentY);
     if (!anchor)
         return;
-    const QString text = QString::fromStdString(plotting::LabelText(value));
-    const QFontMetrics metrics(font());
-    const QRect box(anchor->x, anchor->y, metrics.horizontalAdvance(text), metrics.height());
-    PaintOnImage([&](QPainter& painter) {
+    const Label& label = LabelFor(value);
+    const QRect box(QPoint(anchor->x, anchor->y), label.size);
+    // Most labels of a small range fall far outside the plot. A glyph may
+    // reach a little beyond its box, never by a whole line height.
+    const int margin = label.size.height();
+    if (!box.adjusted(-margin, -margin, margin, margin).intersects(rect()))
+        return;
+    QPainter& painter = Painter();
+    // Labels come in runs; their font and pen stay set between them.
+    if (!m_painterSetForLabels) {
         painter.setFont(font());
         painter.setPen(foregroundColour());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-    });
+        m_painterSetForLabels = true;
+    }
+    painter.drawStaticText(box.topLeft(), label.text);
     MarkDirty(box);
+}
+
+const PlotWidget::Label& PlotWidget::LabelFor(int value)
+{
+    auto found = m_labels.constFind(value);
+    if (found == m_labels.constEnd()) {
+        const QString text = QString::fromStdString(plotting::LabelText(value));
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font());
+        const QFontMetrics metrics = fontMetrics();
+        found = m_labels.insert(value, {laidOut, QSize(metrics.horizontalAdvance(text), metrics.height())});
+    }
+    return *found;
 }
 
 void PlotWidget::Flush()
 {
+    EndPainting();
     m_flushQueued = false;
     if (m_dirtyRight > m_dirtyLeft && m_dirtyBottom > m_dirtyTop)
         update(QRect(QPoint(m_dirtyLeft, m_dirtyTop), QPoint(m_dirtyRight - 1, m_dirtyBottom - 1)));
@@ -168,6 +208,7 @@ void PlotWidget::Flush()
 
 void PlotWidget::paintEvent(QPaintEvent* event)
 {
+    EndPainting();
     QPainter painter(this);
     const QRect area = event->rect();
     const qreal ratio = m_image.devicePixelRatio();
@@ -228,12 +269,22 @@ void PlotWidget::resizeEvent(QResizeEvent* event)
     ResizeImage();
 }
 
+void PlotWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        EndPainting();
+        m_labels.clear();
+    }
+}
+
 void PlotWidget::ResizeImage()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize devicePixels = size() * ratio;
     if (!m_image.isNull() && m_image.size() == devicePixels)
         return;
+    EndPainting();
     QImage resized(devicePixels, QImage::Format_RGB32);
     resized.setDevicePixelRatio(ratio);
     resized.fill(backgroundColour());
@@ -277,14 +328,22 @@ void PlotWidget::MarkDirty(int left, int top, int right, int bottom)
     }
 }
 
-void PlotWidget::PaintOnImage(const std::function<void(QPainter&)>& draw)
+QPainter& PlotWidget::Painter()
 {
-    QPainter painter;
-    if (!painter.begin(&m_image))
-        Fail("cannot paint on the plot");
-    draw(painter);
-    painter.end();
-    TakePixels();
+    if (!m_painter.isActive()) {
+        if (!m_painter.begin(&m_image))
+            Fail("cannot paint on the plot");
+        m_painterSetForLabels = false;
+        TakePixels(); // beginning may have detached the image
+    }
+    m_lastPoint = {-1, -1}; // what is painted now may cover the last point
+    return m_painter;
+}
+
+void PlotWidget::EndPainting()
+{
+    if (m_painter.isActive())
+        m_painter.end();
 }
 
 void PlotWidget::TakePixels()

@@ -3,12 +3,14 @@
 #include <functional>
 #include <optional>
 
+#include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QStaticText>
 #include <QWidget>
 
 class QAction;
 class QMenu;
-class QPainter;
 
 #include "circuitparameters.h"
 #include "plotsurface.h"
@@ -63,6 +65,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ResizeImage();
@@ -70,13 +73,25 @@ private:
     void MarkDirty(const QRect& logical);
     // After anything that may have reallocated or painted over the image's pixels.
     void TakePixels();
-    // Paints on the backing image with a painter of its own; fails as a run-time error.
-    void PaintOnImage(const std::function<void(QPainter&)>& draw);
+    // The painter on the backing image, opened if need be; fails as a run-time error.
+    QPainter& Painter();
+    // Before anything else reads, fills or replaces the image.
+    void EndPainting();
     // Out of line, so that the common path of PSet stays small.
     [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour,
                                     plotting::DrawnPoint point);
     void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
+    // A horizontal or vertical line, ends included, at one device pixel per pixel.
+    void FillStraightLine(const QRect& pixels, QRgb rgb);
     void RequireImage() const;
+
+    // Laying out a text is most of the cost of drawing the axes, and every
+    // plot command prints the same few labels: each is laid out once per font.
+    struct Label {
+        QStaticText text;
+        QSize size;
+    };
+    const Label& LabelFor(int value);
 
     QImage m_image;
     // The image's own pixels, written directly by PSet.
@@ -100,6 +115,12 @@ private:
     int m_dirtyRight = 0;
     int m_dirtyBottom = 0;
     bool m_flushQueued = false;
+    QHash<int, Label> m_labels;
+    // One painter serves a whole batch: opening one for every line and label
+    // would cost more than drawing them. Declared after the image, so that it
+    // is closed before the image goes.
+    QPainter m_painter;
+    bool m_painterSetForLabels = false;
 };
 
 } // namespace ui

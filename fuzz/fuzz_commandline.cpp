@@ -1,0 +1,253 @@
+// Any argument list (the input's lines, after the program's name) given to
+// the command line. It must end with a documented exit status and never
+// crash; help, version and usage errors say something on the right stream;
+// a batch run's CSV, to the standard output or to a file, must have the
+// header and then one line per point the run drew, each number the shortest
+// text of the very double the run computed, as an independent run gives them.
+//
+// Output files are never where the arguments say: each goes to one of two
+// names in a private folder, one of them in a folder that does not exist.
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "circuitrun.h"
+#include "commandline.h"
+#include "recordingsurface.h"
+#include "runtimeerror.h"
+#include "scalecheck.h"
+#include "textnumber.h"
+
+namespace {
+
+// Longer runs add time, not coverage; the plot command's fuzzer takes them.
+constexpr double kMostSteps = 20000;
+
+[[noreturn]] void Fail(const char* what, const QByteArray& detail = {})
+{
+    std::fprintf(stderr, "fuzz_commandline: %s\n%s\n", what, detail.constData());
+    std::abort();
+}
+
+struct Drawn {
+    double t;
+    double i;
+    int plot;
+};
+
+struct Recorder : simulation::PointSink {
+    std::vector<Drawn> points;
+    bool Point(double t, double i, int plot) override
+    {
+        points.push_back({t, i, plot});
+        return true;
+    }
+};
+
+double Read(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return ui::TextToNumber({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+}
+
+// The window's field texts after the options have typed theirs.
+std::array<QString, 7> FieldTexts(const ui::CommandLine& command)
+{
+    std::array<QString, 7> texts = {
+        QStringLiteral("2000"),
+        QStringLiteral("0.165"),
+        QStringLiteral("90"),
+        QStringLiteral("1000"),
+        QStringLiteral("100"),
+        QStringLiteral("4"),
+        QStringLiteral("320"),
+    };
+    for (const auto& [field, text] : command.fields) {
+        const int index = field.size() == 2 && field[0] == QLatin1Char('T') ? field[1].digitValue() - 2 : -1;
+        if (index < 0 || index >= 7)
+            Fail("an option typed into an unknown field", field.toUtf8());
+        texts[std::size_t(index)] = text;
+    }
+    return texts;
+}
+
+// The points an independent run draws for these field texts, up to its fault.
+std::vector<Drawn> ExpectedPoints(const std::array<QString, 7>& texts, bool& faulted)
+{
+    simulation::CircuitParameters p;
+    p.Vm = Read(texts[0]);
+    p.f = Read(texts[1]);
+    p.alpha = Read(texts[2]);
+    p.R = Read(texts[3]);
+    p.L = Read(texts[4]);
+    p.N = Read(texts[6]);
+    RecordingSurface pic1, pic2;
+    Recorder recorder;
+    faulted = false;
+    try {
+        simulation::RunCircuit(p, pic1, pic2, {}, &recorder);
+    } catch (const plotting::RunTimeError&) {
+        faulted = true;
+    }
+    return std::move(recorder.points);
+}
+
+// The same bits: -0 is not 0.
+bool SameDouble(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// A number of the CSV: the whole field, read back, and written back the same.
+double Number(std::string_view field, const QByteArray& csv)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size())
+        Fail("a CSV number that does not read back", csv.left(2000));
+    std::array<char, 32> shortest{};
+    const auto written = std::to_chars(shortest.data(), shortest.data() + shortest.size(), value).ptr;
+    if (std::string_view(shortest.data(), std::size_t(written - shortest.data())) != field)
+        Fail("a CSV number that is not the shortest text of its double", csv.left(2000));
+    return value;
+}
+
+// The CSV's points: every line checked for its shape.
+std::vector<Drawn> ParseCsv(const QByteArray& csv)
+{
+    const std::string_view header = "t_s,i_A,grafica\n";
+    if (!csv.startsWith(QByteArray::fromRawData(header.data(), qsizetype(header.size()))))
+        Fail("a CSV without its header", csv.left(200));
+    if (!csv.endsWith('\n'))
+        Fail("a CSV whose last line is not ended", csv.right(200));
+    std::vector<Drawn> points;
+    std::string_view rest(csv.constData() + header.size(), std::size_t(csv.size()) - header.size());
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(line.size() + 1);
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos
+            || line.substr(second + 1).size() != 1 || (line.back() != '1' && line.back() != '2'))
+            Fail("a CSV line that is not t,i,plot", QByteArray(line.data(), qsizetype(line.size())));
+        points.push_back({Number(line.substr(0, first), csv), Number(line.substr(first + 1, second - first - 1), csv),
+                          line.back() - '0'});
+    }
+    return points;
+}
+
+void CheckCsv(const QByteArray& csv, const std::vector<Drawn>& expected, bool complete)
+{
+    const std::vector<Drawn> points = ParseCsv(csv);
+    // After a fault of the scale, before the run, nothing was drawn.
+    if (complete ? points.size() != expected.size() : !points.empty() && points.size() != expected.size())
+        Fail("a CSV with other points than the run drew", csv.left(2000));
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!SameDouble(points[k].t, expected[k].t) || !SameDouble(points[k].i, expected[k].i)
+            || points[k].plot != expected[k].plot)
+            Fail("a CSV point that differs from the run's", csv.left(2000));
+    }
+}
+
+struct Session {
+    Session()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_commandline";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        if (!folder.isValid())
+            Fail("no temporary folder");
+    }
+
+    // Where an output named `path` goes instead: `name` in the private
+    // folder, or in one that does not exist when the path names a folder.
+    QString Redirect(const QString& path, const QString& name) const
+    {
+        if (path.isEmpty() || path == QLatin1String("-"))
+            return path;
+        return folder.filePath(path.contains(QLatin1Char('/')) ? QStringLiteral("no-existe/") + name : name);
+    }
+
+    QApplication* app;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Session session;
+
+    QStringList arguments{QStringLiteral("control-fase-scr")};
+    if (size > 0) {
+        for (const QByteArray& line : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n'))
+            arguments << QString::fromUtf8(line);
+    }
+    ui::CommandLine command = ui::ParseCommandLine(arguments);
+
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    if (const std::optional<int> status = ui::AnswerWithoutDisplay(command, out, err)) {
+        const bool usage = command.action == ui::CommandLine::Action::UsageError;
+        if (*status != (usage ? ui::kExitUsage : ui::kExitDone))
+            Fail("help, version or a usage error with the wrong status");
+        if ((usage ? err : out).data().isEmpty() || !(usage ? out : err).data().isEmpty())
+            Fail("help, version or a usage error on the wrong stream");
+        return 0;
+    }
+    const std::array<QString, 7> texts = FieldTexts(command);
+    // The window itself is the plot command's fuzzer's.
+    if (command.action != ui::CommandLine::Action::Batch || !(std::fabs(Read(texts[6])) <= kMostSteps))
+        return 0;
+
+    const bool csvToFile = !command.csv.isEmpty() && command.csv != QLatin1String("-");
+    command.csv = session.Redirect(command.csv, QStringLiteral("salida.csv"));
+    command.png = session.Redirect(command.png, QStringLiteral("salida.png"));
+    QFile::remove(session.folder.filePath(QStringLiteral("salida.csv")));
+
+    const int status = ui::RunBatch(command, out, err);
+    if (status != ui::kExitDone && status != ui::kExitRunTimeError && status != ui::kExitScaleRefused
+        && status != ui::kExitOutputFailed)
+        Fail("a batch run with an undocumented status");
+    const QByteArray messages = err.data();
+    if ((status == ui::kExitDone) != messages.isEmpty())
+        Fail("a batch run that says something and ends as done, or the reverse", messages);
+    if (status == ui::kExitScaleRefused && !messages.startsWith(plotting::kScaleErrorMessage))
+        Fail("a refused scale without its message", messages);
+    if (status == ui::kExitOutputFailed)
+        return 0;
+
+    if (!command.csv.isEmpty()) {
+        bool faulted = false;
+        const std::vector<Drawn> expected = ExpectedPoints(texts, faulted);
+        if (faulted && status != ui::kExitRunTimeError)
+            Fail("a fault of the run that the batch run does not report", messages);
+        QByteArray csv;
+        if (csvToFile) {
+            QFile file(command.csv);
+            if (!file.open(QIODevice::ReadOnly))
+                Fail("a CSV file reported written that is not there");
+            csv = file.readAll();
+        } else {
+            csv = out.data();
+        }
+        CheckCsv(csv, expected, status != ui::kExitRunTimeError);
+    }
+    if (command.png == QLatin1String("-") && !out.data().startsWith("\x89PNG\r\n\x1a\n"))
+        Fail("a PNG on the standard output without its signature");
+    return 0;
+}
