@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any argument list (the input's lines, after the program's name) given to
 // the command line. It must end with a documented exit status and never
 // crash; help, version and usage errors say something on the right stream;

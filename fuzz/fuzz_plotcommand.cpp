@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Seven field texts cut from the input (one a line) typed into a real window,
 // offscreen, and "Graficar" pressed; an eighth line, if any, steers the run:
 //   a leading 1, 2, 3  press "Cancelar" at that refresh of the progress dialog

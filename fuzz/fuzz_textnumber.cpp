@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as a field's text: the reading must not throw, and it must agree
 // with an independent reading of the same rule (textnumberreference.h).
 #include <cmath>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need, if missing, and builds the Release
 # configuration in build/release. Arguments go to CMake's configure step.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's two commands as a new user would, each on a fresh minimal
 # Debian 12 root that holds only apt, git and ca-certificates: the test command,
 # then the run command's build step (on a root of its own, so that it proves

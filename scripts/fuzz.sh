@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang, ASan and UBSan in build/fuzz and runs
 # them side by side for a bounded time (FUZZ_SECONDS, 60 by default), each from
 # its seed corpus in fuzz/corpus/<target>. The plot command runs twice: on a

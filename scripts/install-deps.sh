@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of one set, and any named after it, and does
 # nothing when all of them are there:
 #   run      building and running the program (the default)

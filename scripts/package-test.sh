@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the Release build, unpacks it into a scratch
 # root, and proves it: Debian's checker, the AppStream and desktop entry
 # validators find nothing to say, its dependencies are installable here, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png from the real program: started on a private X
 # server, "Graficar" pressed with the default fields, the window captured.
 set -euo pipefail

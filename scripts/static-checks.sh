@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails on a source or script without the licence's SPDX header, on any
 # formatting difference from .clang-format and on any warning of the checks in
 # .clang-tidy, in the project's own sources. The arguments are build trees with

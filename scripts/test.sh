@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test: the Release suite,
 # the package test, the fuzzers, the static checks and the suite again under
 # the sanitizers. With --fast, only the Release suite (a minute or so).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command without root's power to write anywhere, so that tests of
 # permission failures mean something: as root, inside a user namespace whose
 # only user is "nobody"; as anyone else, as it is. Exits 77 (skipped) where

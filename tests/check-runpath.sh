@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when any of the given ELF files carries an RPATH or RUNPATH entry that
 # is empty or relative: the loader would take it from the current directory.
 # $ORIGIN counts as relative too: no binary of this program needs it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program as a user starts it: on a real display, "Salir" ends the
 # process at once with status 0.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer as a user without root and without sudo: with a package
 # missing it stops at once, names the package and the command that installs
 # it, and fails; with nothing missing it succeeds without asking for anything.

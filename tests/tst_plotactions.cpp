@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Mouse events go through the window, as the platform delivers them, so a
 // right press becomes a context menu request there.
 #define QTEST_QPA_MOUSE_HANDLING

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The plot widget takes short cuts when it draws lines and labels; its pixels
 // must still be those that a plain painter gives for the same operations, on
 // any device pixel ratio (the test runs again with the screen scaled).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a private Xvfb server of its own, so that window tests see
 # a real X display (focus, fonts, pixel formats) even where none is attached.
 set -euo pipefail
