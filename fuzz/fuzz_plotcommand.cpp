@@ -88,13 +88,22 @@ struct Session {
                 box->done(0);
             else
                 box->buttons().first()->click();
-        } else if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+        } else if (QProgressDialog* progress = ShownProgress()) {
             if (++refreshes == cancelAt) {
                 for (QPushButton* button : progress->findChildren<QPushButton*>())
                     if (button->text() == QLatin1String("Cancelar"))
                         button->click();
             }
         }
+    }
+
+    // The progress dialog is not modal: the run holds the window's input itself.
+    static QProgressDialog* ShownProgress()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(window); progress && progress->isVisible())
+                return progress;
+        return nullptr;
     }
 
     void Record(const QString& text)

@@ -38,6 +38,13 @@ for file in $program usr/share/applications/$id.desktop usr/share/metainfo/$id.m
     [ -f "$root/$file" ] || { echo "the package lacks /$file" >&2; exit 1; }
 done
 
+# The manual page documents every option that the installed program's help lists.
+manual=$(zcat "$root/usr/share/man/man1/control-fase-scr.1.gz" | sed 's/\\-/-/g')
+for option in $("$root/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$option" <<<"$manual" || { echo "the manual page lacks $option" >&2; exit 1; }
+done
+echo "manual page: every option of --help"
+
 # The validators print nothing but their verdict when all is well.
 appstreamcli validate-tree --no-net --strict "$root"
 report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) || true
