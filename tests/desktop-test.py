@@ -50,15 +50,20 @@ def text_property(window, name):
     return value.value.decode() if value else None
 
 
+def viewable(window):
+    try:
+        return window.get_attributes().map_state == X.IsViewable
+    except Exception:  # the window went away between the listing and the question
+        return False
+
+
 def visible_windows(title, prefix=False):
     found = []
     for window in x.screen().root.query_tree().children:
-        try:
-            viewable = window.get_attributes().map_state == X.IsViewable
-        except Exception:
+        if not viewable(window):
             continue
         name = text_property(window, "_NET_WM_NAME") or ""
-        if viewable and (name.startswith(title) if prefix else name == title):
+        if name.startswith(title) if prefix else name == title:
             found.append(window)
     return found
 
@@ -156,7 +161,7 @@ def field_mark():
 
     def tooltip_shown():
         for window in x.screen().root.query_tree().children:
-            if window.id not in before and window.get_attributes().map_state == X.IsViewable:
+            if window.id not in before and viewable(window):
                 return True
         return False
 
