@@ -49,10 +49,19 @@ bool IsInput(const QEvent* event)
     }
 }
 
-// A step count in prose: digit groups as the program's language writes them.
+// A step count in prose: digit groups as the program's language writes them,
+// from five digits on. The groups are made here because the toolkit merges a
+// one-digit leading group into the next one ("8642.559").
 QString Steps(double count)
 {
-    return count < 1e15 ? ProgramLocale().toString(count, 'f', 0) : ProgramLocale().toString(count, 'g', 6);
+    if (!(count < 1e15))
+        return ProgramLocale().toString(count, 'g', 6);
+    QString digits = QString::number(count, 'f', 0);
+    if (digits.size() > 4) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, ProgramLocale().groupSeparator());
+    }
+    return digits;
 }
 
 } // namespace
