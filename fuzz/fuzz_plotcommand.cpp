@@ -142,8 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Session session;
 
     const QList<QByteArray> lines = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n');
-    for (int i = 0; i < 7; ++i)
-        session.fields[i]->setText(i < lines.size() ? QString::fromUtf8(lines[i]) : QString());
+    // A field keeps the previous input's text where this one is the same, as
+    // typing it again would: the field's own layout of a text costs more than
+    // the plot command's reading of it.
+    for (int i = 0; i < 7; ++i) {
+        const QString text = i < lines.size() ? QString::fromUtf8(lines[i]) : QString();
+        if (session.fields[i]->text() != text)
+            session.fields[i]->setText(text);
+    }
     const QByteArray control = lines.size() > 7 ? lines[7] : QByteArray();
     const bool boxes = control.contains('m');
     session.cancelAt = !control.isEmpty() && control[0] >= '1' && control[0] <= '3' ? control[0] - '0' : 0;
@@ -163,10 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.graficar->click();
     session.watcher.stop();
     const double scale = Read(session.fields[5]);
-    // Every input starts from the same window, and what this one allocated
-    // for its texts is freed within it.
-    for (QLineEdit* field : session.fields)
-        field->clear();
     QCoreApplication::processEvents();
 
     if (session.scaleMessage != (scale > 20 || scale <= 0))
