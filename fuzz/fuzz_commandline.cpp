@@ -57,12 +57,6 @@ struct Recorder : simulation::PointSink {
     }
 };
 
-double Read(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return ui::TextToNumber({bytes.constData(), static_cast<std::size_t>(bytes.size())});
-}
-
 // The window's field texts after the options have typed theirs.
 std::array<QString, 7> FieldTexts(const ui::CommandLine& command)
 {
@@ -88,12 +82,12 @@ std::array<QString, 7> FieldTexts(const ui::CommandLine& command)
 std::vector<Drawn> ExpectedPoints(const std::array<QString, 7>& texts, bool& faulted)
 {
     simulation::CircuitParameters p;
-    p.Vm = Read(texts[0]);
-    p.f = Read(texts[1]);
-    p.alpha = Read(texts[2]);
-    p.R = Read(texts[3]);
-    p.L = Read(texts[4]);
-    p.N = Read(texts[6]);
+    p.Vm = ui::TextToNumber(texts[0]);
+    p.f = ui::TextToNumber(texts[1]);
+    p.alpha = ui::TextToNumber(texts[2]);
+    p.R = ui::TextToNumber(texts[3]);
+    p.L = ui::TextToNumber(texts[4]);
+    p.N = ui::TextToNumber(texts[6]);
     RecordingSurface pic1, pic2;
     Recorder recorder;
     faulted = false;
@@ -213,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::array<QString, 7> texts = FieldTexts(command);
     // The window itself is the plot command's fuzzer's.
-    if (command.action != ui::CommandLine::Action::Batch || !(std::fabs(Read(texts[6])) <= kMostSteps))
+    if (command.action != ui::CommandLine::Action::Batch || !(std::fabs(ui::TextToNumber(texts[6])) <= kMostSteps))
         return 0;
 
     const bool csvToFile = !command.csv.isEmpty() && command.csv != QLatin1String("-");

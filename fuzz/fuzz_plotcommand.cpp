@@ -46,8 +46,7 @@ constexpr double kMostUncancelledSteps = 2 * simulation::kProgressInterval;
 
 double Read(const QLineEdit* field)
 {
-    const QByteArray text = field->text().toUtf8();
-    return ui::TextToNumber({text.constData(), static_cast<std::size_t>(text.size())});
+    return ui::TextToNumber(field->text());
 }
 
 struct Session {

@@ -66,12 +66,6 @@ const QStringList kEndless = {QStringLiteral("1e10"), QStringLiteral("1e999"), Q
 const char* const kFields[] = {"T2", "T3", "T4", "T5", "T6", "T7", "T8"};
 const char* const kDefaults[] = {"2000", "0.165", "90", "1000", "100", "4", "320"};
 
-double Read(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return ui::TextToNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
-}
-
 } // namespace
 
 // Presses "Graficar" a few thousand times on one window with random field
@@ -122,9 +116,9 @@ void TestManyCommands::manyCommandsInARow()
             texts[field] = edit->text(); // what the field kept of a long text
         }
 
-        const CircuitParameters p{Read(texts[0]), Read(texts[1]), Read(texts[2]),
-                                  Read(texts[3]), Read(texts[4]), Read(texts[6])};
-        const double scale = Read(texts[5]);
+        const CircuitParameters p{ui::TextToNumber(texts[0]), ui::TextToNumber(texts[1]), ui::TextToNumber(texts[2]),
+                                  ui::TextToNumber(texts[3]), ui::TextToNumber(texts[4]), ui::TextToNumber(texts[6])};
+        const double scale = ui::TextToNumber(texts[5]);
         const bool scaleRefused = scale > 20 || scale <= 0;
         // Accepted, but nothing is left of it in single precision: the plots refuse it.
         const bool scaleVanishes = !scaleRefused && static_cast<float>(scale) == 0;

@@ -13,14 +13,7 @@ namespace ui {
 
 namespace {
 
-NumberReading Read(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return ReadNumber({bytes.constData(), static_cast<size_t>(bytes.size())});
-}
-
-// What follows the number, or the leading blanks when there is none. The
-// number is ASCII, so its length in bytes is its length in characters.
+// What follows the number, or the leading blanks when there is none.
 QString Rest(const QString& text, const NumberReading& reading)
 {
     qsizetype stop = static_cast<qsizetype>(reading.consumed);
@@ -33,7 +26,7 @@ QString Rest(const QString& text, const NumberReading& reading)
 
 bool ReadsWhole(const QString& text)
 {
-    const NumberReading reading = Read(text);
+    const NumberReading reading = ReadNumber(text);
     return reading.consumed > 0 && Rest(text, reading).trimmed().isEmpty();
 }
 
@@ -48,7 +41,7 @@ QString Shown(double value)
 
 QString UnreadReason(const QString& text)
 {
-    const NumberReading reading = Read(text);
+    const NumberReading reading = ReadNumber(text);
     const QString rest = Rest(text, reading);
     if (reading.consumed > 0 && rest.trimmed().isEmpty())
         return {};

@@ -61,8 +61,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
 
 double Read(const QLineEdit* field)
 {
-    const QByteArray text = field->text().toUtf8();
-    return TextToNumber({text.constData(), static_cast<size_t>(text.size())});
+    return TextToNumber(field->text());
 }
 
 // The largest size, at most the font's own, at which every text fits its width.

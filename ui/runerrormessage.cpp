@@ -155,7 +155,7 @@ QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p, con
     case RunTimeErrorKind::SurfaceFailure:
         return QStringLiteral("Compruebe que la escala no sea tan pequeña que el área de dibujo "
                               "quede sin extensión (%1).")
-            .arg(Named({"Escala", t.scale, ReadNumber(t.scale.toStdString()).value}));
+            .arg(Named({"Escala", t.scale, TextToNumber(t.scale)}));
     }
     return {};
 }

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <limits>
 
+#include <QByteArray>
+#include <QString>
+
 namespace ui {
 
 namespace {
@@ -86,6 +89,17 @@ NumberReading ReadNumber(std::string_view text) noexcept
         return {}; // cannot happen for the prefix scanned above
     }
     return {negative ? -magnitude : magnitude, static_cast<std::size_t>(p - text.data())};
+}
+
+NumberReading ReadNumber(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return ReadNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+double TextToNumber(const QString& text)
+{
+    return ReadNumber(text).value;
 }
 
 } // namespace ui

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+class QString;
+
 namespace ui {
 
 struct NumberReading {
@@ -31,5 +33,10 @@ double TextToNumber(std::string_view text) noexcept;
 
 // The same reading, and where in the text it stopped.
 NumberReading ReadNumber(std::string_view text) noexcept;
+
+// A field's text, read as its UTF-8 bytes: the number itself is ASCII, so
+// `consumed` counts characters of the text as well.
+NumberReading ReadNumber(const QString& text);
+double TextToNumber(const QString& text);
 
 } // namespace ui
