@@ -86,13 +86,13 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
     const QPoint from(segment->from.x, segment->from.y);
     const QPoint to(segment->to.x, segment->to.y);
     const QColor penColour = colour ? QColor(ToRgb(*colour)) : foregroundColour();
-    // The axes and their ticks are straight: at one device pixel per pixel they
-    // set their pixels directly, the same ones the painter sets, at a fraction
+    // The axes and their ticks are straight: at one device pixel per pixel a
+    // filled rectangle sets the same pixels as the drawn line, at a fraction
     // of its cost.
     const QRect span(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                      QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
     if (m_ratio == 1 && (from.x() == to.x() || from.y() == to.y())) {
-        FillStraightLine(span, penColour.rgb());
+        Painter().fillRect(span, QColor(penColour.rgb()));
     } else {
         QPainter& painter = Painter();
         painter.setPen(QPen(penColour, 1));
@@ -101,11 +101,6 @@ void PlotWidget::Line(float x1, float y1, float x2, float y2, std::optional<plot
     }
     // Not QRect::normalized(), which drops the end pixels of a reversed line.
     MarkDirty(span);
-}
-
-void PlotWidget::FillStraightLine(const QRect& pixels, QRgb rgb)
-{
-    Painter().fillRect(pixels, QColor(rgb));
 }
 
 void PlotWidget::PSet(float x, float y, plotting::Colour colour)

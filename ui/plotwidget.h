@@ -83,8 +83,6 @@ private:
     [[gnu::noinline]] void SetPixel(plotting::PixelPoint pixel, plotting::Colour colour,
                                     plotting::DrawnPoint point);
     void FillDevicePixels(plotting::PixelPoint pixel, QRgb rgb);
-    // A horizontal or vertical line, ends included, at one device pixel per pixel.
-    void FillStraightLine(const QRect& pixels, QRgb rgb);
     void RequireImage() const;
 
     // Laying out a text is most of the cost of drawing the axes, and every
