@@ -3,8 +3,9 @@
 #include "plotreadout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "shortesttext.h"
 
 namespace ui {
 
@@ -28,14 +29,6 @@ QString Fixed(double value, int decimals)
     return text;
 }
 
-// The shortest text that reads back as the same float, with "." in every locale.
-QString Shortest(float value)
-{
-    char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-    return QString::fromLatin1(text, end - text);
-}
-
 } // namespace
 
 Readout ReadoutAt(const plotting::Viewport& viewport, const plotting::PointRecord& points,
@@ -56,7 +49,7 @@ QString ReadoutText(const Readout& readout)
                             Fixed(readout.under.y, Decimals(readout.pixelExtent.y)));
     if (readout.drawn) {
         text += QStringLiteral("\nPunto dibujado: t = %1 s, i = %2 A")
-                    .arg(Shortest(readout.drawn->x), Shortest(readout.drawn->y));
+                    .arg(ShortestText(readout.drawn->x), ShortestText(readout.drawn->y));
         // Degrees with the program's own value of pi, so the phase compares
         // with the firing angle as the run compared them.
         if (readout.omega)

@@ -2,21 +2,9 @@
 
 #include "resultnames.h"
 
-#include <charconv>
+#include "shortesttext.h"
 
 namespace ui {
-
-namespace {
-
-// The shortest text that reads back as the same number, with "." in every locale.
-QString Shortest(double value)
-{
-    char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-    return QString::fromLatin1(text, end - text);
-}
-
-} // namespace
 
 QString ResultFileName(const QString& stem, const std::optional<simulation::CircuitParameters>& parameters,
                        const QString& extension)
@@ -24,7 +12,7 @@ QString ResultFileName(const QString& stem, const std::optional<simulation::Circ
     QString name = stem;
     if (parameters)
         name += QStringLiteral("-%1V-%2Hz-%3grados")
-                    .arg(Shortest(parameters->Vm), Shortest(parameters->f), Shortest(parameters->alpha));
+                    .arg(ShortestText(parameters->Vm), ShortestText(parameters->f), ShortestText(parameters->alpha));
     return name + QLatin1Char('.') + extension;
 }
 
