@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include <clocale>
 #include <cmath>
 #include <optional>
 
@@ -15,6 +14,7 @@
 #include "findcontrol.h"
 #include "form1.h"
 #include "modalwatcher.h"
+#include "numericlocale.h"
 #include "plotexpectations.h"
 #include "plotwidget.h"
 #include "recordingsurface.h"
@@ -75,12 +75,7 @@ private:
 void TestForm1::initTestCase()
 {
     ui::SetUpApplication(); // as the program starts: Qt's texts in Spanish
-    const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
-    if (!expected.isEmpty()) {
-        // A locale that was never generated silently stays "C" and would hide the fault.
-        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), expected);
-        QCOMPARE(std::strtod("0.5", nullptr), 0.0);
-    }
+    VerifyNumericLocale();
 }
 
 void TestForm1::init()

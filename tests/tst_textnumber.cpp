@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include <QtTest>
 
+#include "numericlocale.h"
 #include "textnumber.h"
 #include "textnumberreference.h"
 
@@ -25,13 +24,7 @@ private slots:
 
 void TestTextNumber::initTestCase()
 {
-    const QByteArray expected = qgetenv("EXPECTED_NUMERIC_LOCALE");
-    if (expected.isEmpty())
-        return;
-    // A locale that was never generated silently stays "C" and would hide the fault.
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    QCOMPARE(QByteArray(current), expected);
-    QCOMPARE(std::strtod("0.5", nullptr), 0.0);
+    VerifyNumericLocale();
 }
 
 void TestTextNumber::conversion_data()
