@@ -11,8 +11,11 @@
 // place, a window left open or the main window gone is not.
 //
 // One window serves every input, and the progress dialog appears at the first
-// report of a run, so long runs are reached in a few milliseconds. Run it with
-// QT_SCALE_FACTOR set to reach a device pixel ratio other than 1.
+// report of a run, so long runs are reached in a few milliseconds. The window
+// is repainted after every eighth input only: the plots draw in full every
+// time, and repainting copies their drawing to the screen, which costs more
+// than the command. Run it with QT_SCALE_FACTOR set to reach a device pixel
+// ratio other than 1.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +40,7 @@ namespace {
 // A run of more steps than this is always cancelled through the dialog: the
 // dialog has come up by then, and the steps beyond add time, not coverage.
 constexpr double kMostUncancelledSteps = 2 * simulation::kProgressInterval;
+constexpr int kInputsPerRepaint = 8;
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -127,6 +131,7 @@ struct Session {
     QList<QLineEdit*> fields;
     QPushButton* graficar;
     QTimer watcher;
+    long long inputs = 0;
     int refreshes = 0;
     int cancelAt = 0;
     int messages = 0;
@@ -164,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         session.form->SetMessageHandler({});
     else
         session.form->SetMessageHandler([](const QString& text) { session.Record(text); });
+    session.form->setUpdatesEnabled(++session.inputs % kInputsPerRepaint == 0);
     session.watcher.start();
     session.graficar->click();
     session.watcher.stop();

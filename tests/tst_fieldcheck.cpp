@@ -141,6 +141,8 @@ void TestFieldCheck::markedAfterPlot()
     QLineEdit* edit = Field(field);
     const QColor base = edit->palette().color(QPalette::Base);
     QVERIFY(base != ui::kUnreadColour);
+    // A first command checks the fields as they start; the next must see what changed since.
+    QVERIFY(Plot().isEmpty());
     edit->setText(text);
     QCOMPARE(edit->palette().color(QPalette::Base), base); // nothing checks while typing
 

@@ -3,6 +3,7 @@
 #include "fieldcheck.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -76,19 +77,24 @@ QString UnreadReason(const QString& text)
 FieldCheck::FieldCheck(QList<QLineEdit*> fields, QObject* parent)
     : QObject(parent)
     , m_fields(std::move(fields))
+    , m_unchecked(m_fields.cbegin(), m_fields.cend())
 {
     for (QLineEdit* field : m_fields) {
         connect(field, &QLineEdit::textChanged, this, [this, field] {
             if (m_unmarked.contains(field))
                 Update(field);
+            else
+                m_unchecked.insert(field);
         });
     }
 }
 
 void FieldCheck::MarkUnread()
 {
-    for (QLineEdit* field : m_fields)
+    // A mark depends on the text alone, so a text checked before is not checked again.
+    for (QLineEdit* field : std::as_const(m_unchecked))
         Update(field);
+    m_unchecked.clear();
 }
 
 void FieldCheck::Update(QLineEdit* field)

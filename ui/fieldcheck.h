@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPalette>
+#include <QSet>
 #include <QString>
 
 class QLineEdit;
@@ -37,6 +38,9 @@ private:
 
     QList<QLineEdit*> m_fields;
     QHash<QLineEdit*, QPalette> m_unmarked; // the marked fields, with their own palette
+    // Unmarked fields whose text changed since they were last checked; a
+    // marked one is checked again as its text changes.
+    QSet<QLineEdit*> m_unchecked;
 };
 
 } // namespace ui
