@@ -287,17 +287,18 @@ bool PlotWidget::Repeats(const Call& call)
         }
         m_leading = *other;
     }
-    // Until then the whole plot stays marked for repainting by the Cls.
+    // Until then the whole plot stays marked for repainting by the Cls, and
+    // the calls since it are the first of the leading backdrop's.
     ++m_repeated;
-    Record(call);
     return true;
 }
 
 std::optional<std::size_t> PlotWidget::Matching(std::size_t count, const Call* next) const
 {
+    const std::vector<Call>& repeated = m_backdrops[m_leading].calls;
     for (std::size_t i = 0; i < m_backdrops.size(); ++i) {
         const Backdrop& backdrop = m_backdrops[i];
-        if (backdrop.scale == m_clsScale && (next ? backdrop.calls.size() > count && backdrop.calls[count] == *next : backdrop.calls.size() == count) && std::equal(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(count), backdrop.calls.begin()))
+        if (backdrop.scale == m_clsScale && (next ? backdrop.calls.size() > count && backdrop.calls[count] == *next : backdrop.calls.size() == count) && std::equal(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(count), backdrop.calls.begin()))
             return i;
     }
     return std::nullopt;
@@ -315,7 +316,10 @@ void PlotWidget::PaintRepeated()
         return;
     const auto repeated = static_cast<std::size_t>(std::exchange(m_repeated, -1));
     EndPainting();
-    const auto whole = m_backdrops[m_leading].calls.size() == repeated ? std::optional(m_leading) : Matching(repeated, nullptr);
+    const std::vector<Call>& leading = m_backdrops[m_leading].calls;
+    if (m_recording)
+        m_calls.assign(leading.begin(), leading.begin() + static_cast<std::ptrdiff_t>(repeated));
+    const auto whole = leading.size() == repeated ? std::optional(m_leading) : Matching(repeated, nullptr);
     if (whole) {
         const QImage& kept = m_backdrops[*whole].image;
         if (m_shownBackdrop == kept.cacheKey())
@@ -335,7 +339,7 @@ void PlotWidget::PaintRepeated()
     const auto restore = qScopeGuard([this, viewport] { m_viewport = viewport; });
     m_viewport = m_clsViewport;
     for (std::size_t i = 0; i < repeated; ++i) {
-        const Call& call = m_calls[i];
+        const Call& call = leading[i];
         const auto& at = call.at;
         switch (call.kind) {
         case Call::Kind::Scale:

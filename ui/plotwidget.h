@@ -98,7 +98,8 @@ private:
     // and so is drawn only if the command stops repeating.
     bool Repeats(const Call& call);
     // The kept backdrop, for the state at the last Cls, whose first calls are
-    // the count since then, followed by next, or with nothing more when next is null.
+    // the count repeated since then, followed by next, or with nothing more
+    // when next is null.
     std::optional<std::size_t> Matching(std::size_t count, const Call* next) const;
     void Record(const Call& call);
     // Brings the image up to the calls a repeating command has only counted so far.
@@ -160,7 +161,7 @@ private:
     QColor m_clsBackground;
     std::optional<std::array<std::uint32_t, 4>> m_clsScale;
     plotting::Viewport m_clsViewport;
-    std::vector<Call> m_calls; // since the last Cls, while m_recording
+    std::vector<Call> m_calls; // since the last Cls, while m_recording and not repeating
     bool m_recording = false;
     // While the calls since the last Cls repeat a kept backdrop's (m_leading
     // is one of those), how many were counted and not drawn; -1 otherwise.
