@@ -12,10 +12,10 @@
 //
 // One window serves every input, and the progress dialog appears at the first
 // report of a run, so long runs are reached in a few milliseconds. The window
-// is repainted after every eighth input only: the plots draw in full every
-// time, and repainting copies their drawing to the screen, which costs more
-// than the command. Run it with QT_SCALE_FACTOR set to reach a device pixel
-// ratio other than 1.
+// is repainted after every eighth input only: every input still draws into
+// the plots' images, and a repaint only copies those to the screen, at more
+// cost than the command. Run it with QT_SCALE_FACTOR set to reach a device
+// pixel ratio other than 1.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

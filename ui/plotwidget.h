@@ -79,7 +79,8 @@ private:
         enum class Kind : std::uint32_t { Scale,
                                           Line,
                                           ForegroundLine,
-                                          Print } kind;
+                                          Print };
+        Kind kind;
         std::array<std::uint32_t, 4> at; // the floats' bits: a range, a line's ends, a label's position
         std::uint32_t extra;             // a line's colour, a label's value
         bool operator==(const Call&) const = default;
