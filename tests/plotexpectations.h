@@ -23,6 +23,15 @@ inline const QRgb kMagentaPixel = qRgb(255, 0, 255);
 inline const QRgb kRedPixel = qRgb(255, 0, 0);
 inline const QSize kPlotPixels(369, 313);
 
+// The pixels alone: a PNG file or a grab may differ in format and keeps no
+// device pixel ratio of its own.
+inline QImage Rgb32(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(1);
+    return pixels;
+}
+
 struct Point {
     float t;
     float i;

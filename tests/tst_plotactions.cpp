@@ -50,14 +50,6 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The pixels alone: a PNG file keeps no device pixel ratio.
-QImage Rgb32(const QImage& image)
-{
-    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    pixels.setDevicePixelRatio(1);
-    return pixels;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(MenuRequest)

@@ -12,20 +12,19 @@
 #include <QtTest>
 
 #include "axes.h"
+#include "plotexpectations.h"
 #include "plotsurface.h"
 #include "plotwidget.h"
 #include "viewport.h"
 
 namespace {
 
-const QSize kSize(369, 313);
-
 // Every operation with a painter of its own, the plain way.
 class PlainSurface : public plotting::PlotSurface {
 public:
     explicit PlainSurface(const ui::PlotWidget& like)
-        : image(kSize * like.devicePixelRatioF(), QImage::Format_RGB32)
-        , m_viewport(kSize.width(), kSize.height())
+        : image(kPlotPixels * like.devicePixelRatioF(), QImage::Format_RGB32)
+        , m_viewport(kPlotPixels.width(), kPlotPixels.height())
         , m_font(like.font())
         , m_background(like.backgroundColour())
         , m_foreground(like.foregroundColour())
@@ -133,11 +132,6 @@ void Run(ui::PlotWidget& pic, ui::PlotWidget& other, const Command& command)
     }
 }
 
-QImage Rgb32(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -160,15 +154,15 @@ private slots:
     void samePixelsAsPlainPainter()
     {
         QFETCH(float, scale);
-        ui::PlotWidget pic(kSize, nullptr);
-        ui::PlotWidget other(kSize, nullptr);
+        ui::PlotWidget pic(kPlotPixels, nullptr);
+        ui::PlotWidget other(kPlotPixels, nullptr);
         PlainSurface plain(pic);
         PlainSurface plainOther(pic);
         // Twice over the same widgets: what the first command left must not show.
         Draw(pic, other, 20);
         Draw(pic, other, scale);
         Draw(plain, plainOther, scale);
-        const QImage shown = pic.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = Rgb32(pic.grab().toImage());
         QCOMPARE(shown.size(), plain.image.size());
         int differing = 0;
         QPoint first;
@@ -202,8 +196,8 @@ private slots:
     {
         QFETCH(QList<Command>, commands);
         QFETCH(bool, newColours);
-        ui::PlotWidget pic(kSize, nullptr);
-        ui::PlotWidget other(kSize, nullptr);
+        ui::PlotWidget pic(kPlotPixels, nullptr);
+        ui::PlotWidget other(kPlotPixels, nullptr);
         for (qsizetype i = 0; i + 1 < commands.size(); ++i)
             Run(pic, other, commands[i]);
         QPalette colours = pic.palette();
@@ -215,8 +209,8 @@ private slots:
         }
         Run(pic, other, commands.last());
 
-        ui::PlotWidget fresh(kSize, nullptr);
-        ui::PlotWidget freshOther(kSize, nullptr);
+        ui::PlotWidget fresh(kPlotPixels, nullptr);
+        ui::PlotWidget freshOther(kPlotPixels, nullptr);
         if (newColours) {
             fresh.setPalette(colours);
             freshOther.setPalette(colours);

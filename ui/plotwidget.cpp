@@ -129,16 +129,15 @@ void PlotWidget::Cls()
     m_clsViewport = m_viewport;
     m_calls.clear();
     m_recording = true;
-    m_repeated = -1;
-    for (std::size_t i = 0; i < m_backdrops.size() && m_repeated < 0; ++i) {
-        if (m_backdrops[i].scale == m_clsScale) {
-            // Painted once the command draws something else, or the image is read.
-            m_leading = i;
-            m_repeated = 0;
-            m_lastPoint = {-1, -1};
-        }
-    }
-    if (m_repeated < 0) {
+    const auto fitting = std::find_if(m_backdrops.begin(), m_backdrops.end(),
+                                      [this](const Backdrop& backdrop) { return backdrop.scale == m_clsScale; });
+    if (fitting != m_backdrops.end()) {
+        // Painted once the command draws something else, or the image is read.
+        m_leading = static_cast<std::size_t>(fitting - m_backdrops.begin());
+        m_repeated = 0;
+        m_lastPoint = {-1, -1};
+    } else {
+        m_repeated = -1;
         m_image.fill(m_clsBackground);
         m_shownBackdrop = 0;
         TakePixels();
@@ -298,7 +297,11 @@ std::optional<std::size_t> PlotWidget::Matching(std::size_t count, const Call* n
     const std::vector<Call>& repeated = m_backdrops[m_leading].calls;
     for (std::size_t i = 0; i < m_backdrops.size(); ++i) {
         const Backdrop& backdrop = m_backdrops[i];
-        if (backdrop.scale == m_clsScale && (next ? backdrop.calls.size() > count && backdrop.calls[count] == *next : backdrop.calls.size() == count) && std::equal(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(count), backdrop.calls.begin()))
+        if (backdrop.scale != m_clsScale)
+            continue;
+        const bool follows = next ? backdrop.calls.size() > count && backdrop.calls[count] == *next
+                                  : backdrop.calls.size() == count;
+        if (follows && std::equal(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(count), backdrop.calls.begin()))
             return i;
     }
     return std::nullopt;
