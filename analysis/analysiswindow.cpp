@@ -22,6 +22,7 @@
 #include "commandcircuit.h"
 #include "figure.h"
 #include "marks.h"
+#include "nonfinite.h"
 #include "quantitiestable.h"
 #include "resultnames.h"
 #include "savefile.h"
@@ -325,6 +326,9 @@ void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODev
         });
     } catch (const output::SaveError& error) {
         Warn(QString::fromUtf8(error.what()));
+    } catch (const output::NonFiniteValue& refused) {
+        // Refused before its first byte: an old file keeps its contents.
+        Warn(QString::fromUtf8(refused.what()));
     }
 }
 

@@ -14,10 +14,11 @@ void OpenClosedStandardDescriptors()
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
             continue;
-        // Standard output is opened for reading only: whatever is written to
-        // it still fails, as on the closed stream, and the batch run says
-        // so. What goes to a closed standard error is lost, as it would be.
-        const int opened = open("/dev/null", descriptor == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        // For reading only: whatever is written to it still fails, as on the
+        // closed stream, so an output named for it (`--csv /dev/stderr
+        // 2>&-`) fails as «-» with standard output closed does. The messages
+        // meant for a closed standard error are lost, as they would be.
+        const int opened = open("/dev/null", O_RDONLY);
         if (opened > descriptor) {
             dup2(opened, descriptor);
             close(opened);

@@ -9,9 +9,12 @@
 #include <QIODevice>
 
 #include "analysis.h"
+#include "batchprogress.h"
 #include "commandcircuit.h"
 #include "commandline.h"
+#include "fieldcheck.h"
 #include "fieldtexts.h"
+#include "nonfinite.h"
 #include "outputpath.h"
 #include "savefile.h"
 #include "textnumber.h"
@@ -24,13 +27,13 @@ namespace {
 
 constexpr int kMaxSamples = 1'000'000;
 
-// The whole text as one number, read as a field is; none when anything is left over.
+// The whole text as one number, read as a field is, blanks around it or
+// not; none when anything else is left over.
 std::optional<double> WholeNumber(const QString& text)
 {
-    const ui::NumberReading reading = ui::ReadNumber(text);
-    if (reading.consumed == 0 || reading.consumed != static_cast<std::size_t>(text.toUtf8().size()))
+    if (!ui::ReadsWhole(text))
         return std::nullopt;
-    return reading.value;
+    return ui::TextToNumber(text);
 }
 
 std::optional<QString> ReadSweep(const QString& text, AngleSweep& sweep)
@@ -102,20 +105,31 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
 {
     const simulation::CircuitParameters read = ui::ReadParameters(fields);
     const thyristor::Circuit circuit = analysis::CircuitOf(read, read.alpha, command.freewheelingDiode);
-    // Everything is analysed before anything is written: an undefined
-    // analysis leaves no output at all.
+    // Everything is analysed, and every value checked, before anything is
+    // written: an undefined analysis leaves no output at all.
     std::vector<thyristor::Quantities> rows;
     std::vector<thyristor::Sample> samples;
+    BatchProgress progress(err);
+    const auto undefined = [&](const char* why) {
+        progress.Clear();
+        err.write(QByteArray(why) + '\n');
+        return kExitAnalysisUndefined;
+    };
     try {
         if (!command.analysis.isEmpty()) {
-            rows = command.sweep ? thyristor::Characteristic(circuit, command.sweep->from, command.sweep->to, command.sweep->step)
+            const auto analysed = [&progress](std::size_t done, std::size_t total) { progress.Show(QStringLiteral("Analizando el barrido"), done, total); };
+            rows = command.sweep ? thyristor::Characteristic(circuit, command.sweep->from, command.sweep->to, command.sweep->step, analysed)
                                  : std::vector{thyristor::Analyse(circuit)};
+            output::CheckAnalysisCsv(rows);
         }
-        if (!command.waveform.isEmpty())
+        if (!command.waveform.isEmpty()) {
             samples = thyristor::Waveform(circuit).TwoPeriods(command.samples);
+            output::CheckWaveformCsv(samples);
+        }
     } catch (const thyristor::InvalidCircuit& e) {
-        err.write(QByteArray(e.what()) + '\n');
-        return kExitAnalysisUndefined;
+        return undefined(e.what());
+    } catch (const output::NonFiniteValue& e) {
+        return undefined(e.what());
     }
 
     int status = kExitDone;
@@ -127,7 +141,13 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
         if (!write(path, csv, toFile))
             status = kExitOutputFailed;
     };
-    output(command.analysis, [&rows](QIODevice& device) { return output::WriteAnalysisCsv(rows, device); });
+    output(command.analysis, [&](QIODevice& device) {
+        // The line goes before any message of the output's.
+        const auto written = [&](std::size_t done) { progress.Show(QStringLiteral("Escribiendo el análisis"), done, rows.size()); };
+        const bool whole = output::WriteAnalysisCsv(rows, device, written);
+        progress.Clear();
+        return whole;
+    });
     output(command.waveform, [&samples](QIODevice& device) { return output::WriteWaveformCsv(samples, device); });
     return status;
 }

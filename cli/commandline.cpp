@@ -6,11 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -43,6 +44,7 @@ struct FieldOption {
     const char* option;
     const char* field;
     const char* caption;
+    ui::FieldNeeds needs = ui::FieldNeeds::AnyNumber;
 };
 
 constexpr std::array<FieldOption, 7> kFieldOptions = {{
@@ -52,7 +54,7 @@ constexpr std::array<FieldOption, 7> kFieldOptions = {{
     {"resistencia", "T5", "Resistencia (Ohms)"},
     {"inductancia", "T6", "Inductancia (H)"},
     {"escala", "T7", "Escala"},
-    {"iteraciones", "T8", "Iteraciones"},
+    {"iteraciones", "T8", "Iteraciones", ui::FieldNeeds::FiniteNumber},
 }};
 
 struct CsvFormatName {
@@ -122,7 +124,8 @@ QString HelpText(const Options& options, const QString& program)
                            "  0  terminado, a lo sumo con avisos de textos que no se leyeron enteros\n"
                            "  1  error en tiempo de ejecución (lo dibujado antes de él se escribe)\n"
                            "  2  error de uso: opción desconocida, falta un valor, argumento de más,\n"
-                           "     texto de campo de más de %2 caracteres\n"
+                           "     texto de campo de más de %2 caracteres; sin ventana, iteraciones que\n"
+                           "     no son un número finito\n"
                            "  3  escala rechazada (se escribe lo dibujado en el rango de -20 a 20)\n"
                            "  4  no se pudo escribir una salida\n"
                            "  5  el análisis del tiristor no está definido para esos valores\n"
@@ -274,6 +277,23 @@ bool DisplayAvailable()
     });
 }
 
+// The runtime folder this process made for itself; empty when none.
+QByteArray& RuntimeFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+// Whatever anything made in it goes with it: it is the process's own.
+void RemoveRuntimeFolder()
+{
+    if (RuntimeFolder().isEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(RuntimeFolder().constData(), ignored);
+    RuntimeFolder().clear();
+}
+
 } // namespace
 
 QStringList ArgumentList(int argc, const char* const* argv)
@@ -308,6 +328,7 @@ CommandLine ParseCommandLine(const QStringList& given)
         command.text = QStringLiteral("%1 %2\n").arg(ui::ProgramName(), ui::ProgramVersion());
         return command;
     }
+    QString notFinite; // a batch run's usage error
     for (qsizetype i = 0; i < options.fields.size(); ++i) {
         if (!parser.isSet(options.fields[i]))
             continue;
@@ -320,6 +341,8 @@ CommandLine ParseCommandLine(const QStringList& given)
         command.fields.append({QLatin1String(field.field), text});
         if (const std::optional<ui::PartReading> part = ui::ReadInPart(text))
             command.warnings << QStringLiteral("aviso: %1 «%2» se leyó como %3: %4").arg(option, text, part->read, part->why);
+        if (const std::optional<ui::PartReading> endless = field.needs == ui::FieldNeeds::FiniteNumber ? ui::ReadNotFinite(text) : std::nullopt)
+            notFinite = QStringLiteral("«%1» «%2» se leyó como %3: %4").arg(option, text, endless->read, endless->why);
     }
     command.graficar = parser.isSet(options.graficar);
     for (const auto& [option, path] : {std::pair{&options.csv, &command.csv}, std::pair{&options.png, &command.png},
@@ -348,6 +371,9 @@ CommandLine ParseCommandLine(const QStringList& given)
         command.action = CommandLine::Action::Batch;
     if (const std::optional<QString> problem = options.analysis.Read(parser, command))
         return UsageError(program, *problem);
+    // Without a window nothing could cancel a run of infinitely many steps.
+    if (command.action == CommandLine::Action::Batch && !notFinite.isEmpty())
+        return UsageError(program, notFinite);
     return command;
 }
 
@@ -391,12 +417,16 @@ void PrepareProcess(const CommandLine& command)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt looks into the runtime folder at start and, where the variable that
     // names it is unset, warns on standard error, where a batch run keeps
-    // only its own messages. It is named as Qt would choose it, so the start
-    // does what it did, without the warning.
+    // only its own messages; so it does where the folder it would choose,
+    // in the shared temp folder, belongs to someone else. A fresh private
+    // one is made instead, and removed once the toolkit has started.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const passwd* user = getpwuid(geteuid());
-        const QString name = user ? QFile::decodeName(user->pw_name) : QString::number(geteuid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + name));
+        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/control-fase-scr-XXXXXX";
+        if (::mkdtemp(folder.data())) {
+            RuntimeFolder() = folder;
+            qputenv("XDG_RUNTIME_DIR", folder);
+            std::atexit(RemoveRuntimeFolder);
+        }
     }
 }
 
@@ -410,6 +440,8 @@ void StartWindow(ui::Form1& window, const CommandLine& command)
 
 int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
 {
+    // The toolkit has looked into it; gone now, nothing is left of it if a signal ends the run.
+    RemoveRuntimeFolder();
     for (const QString& warning : command.warnings)
         Write(err, warning + QLatin1Char('\n'));
     if (!command.analysis.isEmpty() || !command.waveform.isEmpty()) {

@@ -51,6 +51,9 @@ struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
     QByteArray path;
+    // Takes each write as it comes, as from a shell's redirection, and keeps
+    // no contents that a second output would replace.
+    bool characterDevice = false;
 
     bool operator==(const Identity&) const = default;
 };
@@ -59,7 +62,7 @@ Identity IdentityOf(const std::optional<int>& stream, const QString& path)
 {
     struct stat info {};
     if (stream ? ::fstat(*stream, &info) == 0 : ::stat(output::NativePath(path).constData(), &info) == 0)
-        return {info.st_dev, info.st_ino, {}};
+        return {info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
     QByteArray native = output::NativePath(path);
     for (QByteArray next; !(next = output::LinkTarget(native)).isEmpty();)
         native = next;
@@ -108,7 +111,9 @@ QString OutputPathProblem(const OutputArgument& first, const OutputArgument& sec
         return {};
     if (streams[0] == 1 && streams[1] == 1)
         return QStringLiteral("--%1 y --%2 no pueden ir los dos a la salida estándar").arg(first.option, second.option);
-    if (IdentityOf(streams[0], first.path) == IdentityOf(streams[1], second.path))
+    // Two names of one device are two writers of it, as in a shell; one open stream named twice is one.
+    const Identity identity = IdentityOf(streams[0], first.path);
+    if ((streams[0] && streams[0] == streams[1]) || (identity == IdentityOf(streams[1], second.path) && !identity.characterDevice))
         return QStringLiteral("--%1 «%2» y --%3 «%4» son el mismo archivo")
             .arg(first.option, output::DisplayPath(first.path), second.option, output::DisplayPath(second.path));
     return {};

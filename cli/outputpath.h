@@ -22,8 +22,9 @@ struct OutputArgument {
 };
 
 // What is wrong with writing two outputs to these paths: both to the
-// standard output, both to one file by any path, or a descriptor past the
-// standard three that is not open. Empty when nothing is. Asked before the
+// standard output, both to one open stream or one file by any path (a
+// character device named twice is not one file: each writes through), or a
+// descriptor past the standard three that is not open. Empty when nothing is. Asked before the
 // program opens descriptors of its own.
 QString OutputPathProblem(const OutputArgument& first, const OutputArgument& second);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <sched.h>
 
+#include "nonfinite.h"
 #include "vectorstate.h"
 
 namespace output {
@@ -173,10 +175,9 @@ private:
     bool m_stopping = false;
 };
 
-PointCsvWriter::PointCsvWriter(ByteSink out, CsvFormat format, OnFailure onFailure)
+PointCsvWriter::PointCsvWriter(ByteSink out, CsvFormat format)
     : m_out(std::move(out))
     , m_format(format)
-    , m_stopOnFailure(onFailure == OnFailure::StopTheRun)
     , m_current(std::make_shared<Block>(format))
 {
     m_current->header = true;
@@ -190,10 +191,13 @@ PointCsvWriter::~PointCsvWriter()
 
 bool PointCsvWriter::Point(double t, double i, int plot)
 {
+    ++m_points;
+    if (!std::isfinite(t) || !std::isfinite(i)) [[unlikely]]
+        throw NonFiniteValue("el CSV de los puntos", ColumnName(kHeader, std::isfinite(t) ? 1 : 0), m_points);
     if (m_current->count == kBlockPoints)
         Submit();
     m_current->points[m_current->count++] = {t, i, plot};
-    return !(m_failed && m_stopOnFailure);
+    return !m_failed;
 }
 
 void PointCsvWriter::Submit()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,19 +37,14 @@ enum class CsvFormat { Plain,
 // for any number of points.
 class PointCsvWriter : public simulation::PointSink {
 public:
-    // Whether the run stops once the byte sink has failed, or goes on to its
-    // end (and its messages) with nothing more written.
-    enum class OnFailure { StopTheRun,
-                           LetTheRunEnd };
-
-    explicit PointCsvWriter(ByteSink out, CsvFormat format = CsvFormat::Plain,
-                            OnFailure onFailure = OnFailure::StopTheRun);
+    explicit PointCsvWriter(ByteSink out, CsvFormat format = CsvFormat::Plain);
     ~PointCsvWriter() override;
     PointCsvWriter(const PointCsvWriter&) = delete;
     PointCsvWriter& operator=(const PointCsvWriter&) = delete;
 
-    // False once the byte sink has failed, which stops the run, unless the
-    // run is to end as it would.
+    // False once the byte sink has failed, which stops the run. A t or an i
+    // that is not finite throws NonFiniteValue; the run never hands one over,
+    // as it stops at the fault that makes it.
     bool Point(double t, double i, int plot) override;
     // Hands over everything still under way; false if the sink failed at any time.
     bool Finish();
@@ -69,12 +65,12 @@ private:
 
     ByteSink m_out;
     CsvFormat m_format;
-    bool m_stopOnFailure;
     std::unique_ptr<Workers> m_workers;
     std::shared_ptr<Block> m_current;
     std::deque<std::shared_ptr<Block>> m_underWay;
     std::vector<std::shared_ptr<Block>> m_spare;
     std::size_t m_submitted = 0;
+    std::uint64_t m_points = 0;
     bool m_failed = false;
 };
 

@@ -44,7 +44,7 @@ ByteSink To(QIODevice& device)
 
 bool StreamPoints(QIODevice& device, CsvFormat format, const std::function<void(simulation::PointSink& points)>& run)
 {
-    PointCsvWriter csv(To(device), format, PointCsvWriter::OnFailure::LetTheRunEnd);
+    PointCsvWriter csv(To(device), format);
     run(csv);
     return csv.Finish();
 }

@@ -16,7 +16,7 @@ namespace output {
 
 // The CSV of one run, streamed to the device as the run computes it: `run`
 // makes the run, handing its points to the sink it is given. A failed write
-// ends the writing but not the run, which ends as it would have ended.
+// stops the run at once: nothing it computed after could be written.
 // False when a write failed.
 bool StreamPoints(QIODevice& device, CsvFormat format,
                   const std::function<void(simulation::PointSink& points)>& run);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,10 +166,13 @@ private slots:
     void helpAndVersionWithoutDisplay();
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
-    void noRuntimeFolder();
+    void runtimeFolder_data();
+    void runtimeFolder();
     void images();
     void closedOutput_data();
     void closedOutput();
+    void failedOutputStopsTheRun_data();
+    void failedOutputStopsTheRun();
     void pipeAsTheFile();
     void fullDisk_data();
     void fullDisk();
@@ -191,6 +195,8 @@ private slots:
     void analysisStatuses_data();
     void analysisStatuses();
     void analysisFiles();
+    void sweepProgress_data();
+    void sweepProgress();
 };
 
 void TestCommandLine::parse_data()
@@ -268,6 +274,21 @@ void TestCommandLine::parse_data()
     error("an unknown CSV format", {"--formato-csv", "excel", "--csv", "-"},
           QStringLiteral("«--formato-csv» admite «normal» u «hoja», no «excel»"));
     error("a CSV format without a CSV", {"--formato-csv", "hoja", "--png", "-"}, QStringLiteral("«--formato-csv» va con «--csv»"));
+    // Nothing could cancel an endless run without the window.
+    error("infinitely many steps for the points", {"--iteraciones", "1e999", "--csv", "-"},
+          QStringLiteral("«--iteraciones» «1e999» se leyó como infinito: hace falta un número finito"));
+    error("minus infinitely many steps for the image", {"--iteraciones", " -1e999 ", "--png", "-"},
+          QStringLiteral("«--iteraciones» « -1e999 » se leyó como menos infinito: hace falta un número finito"));
+    error("infinitely many steps read in part", {"--iteraciones", "1e400 pasos", "--csv", "-"},
+          QStringLiteral("«--iteraciones» «1e400 pasos» se leyó como infinito"));
+    error("infinitely many steps beside the analysis", {"--iteraciones", "1e999", "--analisis", "-"},
+          QStringLiteral("«--iteraciones» «1e999» se leyó como infinito"));
+    QTest::newRow("infinitely many steps in the window, which can cancel them")
+        << QStringList{"--iteraciones", "1e999", "--graficar"} << Action::Window << QStringLiteral("T8=1e999") << true << none << none << none;
+    QTest::newRow("an infinite amplitude is the run's to refuse") << QStringList{"--amplitud", "1e999", "--csv", "-"} << Action::Batch
+                                                                  << QStringLiteral("T2=1e999") << false << QStringLiteral("-") << none << none;
+    QTest::newRow("one device by two names") << QStringList{"--csv", "/dev/null", "--png", "/dev/null"} << Action::Batch << none
+                                             << false << QStringLiteral("/dev/null") << QStringLiteral("/dev/null") << none;
 }
 
 void TestCommandLine::parse()
@@ -402,6 +423,9 @@ void TestCommandLine::statuses_data()
     QTest::newRow("one output of two not written")
         << QStringList{"--png", "/nonexistent-folder/window.png", "--csv", "-"} << 4 << ExpectedCsv(kDefaults)
         << QStringList{"«/nonexistent-folder/window.png»"};
+    QTest::newRow("infinitely many steps: nothing computed")
+        << QStringList{"--iteraciones", "1e999", "--csv", "-"} << 2 << QByteArray()
+        << QStringList{"«--iteraciones» «1e999» se leyó como infinito: hace falta un número finito\n", "--help"};
     QTest::newRow("a scale without extent: nothing drawn")
         << QStringList{"--escala", "1e-50", "--csv", "-"} << 1 << header
         << QStringList{"No se pudo dibujar en las gráficas (falló una operación de dibujo).", "«Escala» es «1e-50»"};
@@ -586,20 +610,47 @@ void TestCommandLine::windowWithoutDisplay()
         QVERIFY2(err.contains(QLatin1String(named)), named);
 }
 
-void TestCommandLine::noRuntimeFolder()
+void TestCommandLine::runtimeFolder_data()
 {
-    // Without XDG_RUNTIME_DIR the toolkit would warn at start; a batch run writes only its own messages.
-    for (const QStringList& arguments : {QStringList{"--csv", "-"}, QStringList{"--png", "-"}}) {
-        QProcess program;
-        QProcessEnvironment env = NoDisplayEnvironment();
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(PROGRAM_PATH), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
-        QVERIFY(!program.readAllStandardOutput().isEmpty());
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("othersFolder"); // runtime-USER in the temp folder belongs to another user
+
+    QTest::newRow("points") << QStringList{"--csv", "-"} << false;
+    QTest::newRow("image") << QStringList{"--png", "-"} << false;
+    QTest::newRow("points, the shared runtime folder another's") << QStringList{"--csv", "-"} << true;
+    QTest::newRow("image, the shared runtime folder another's") << QStringList{"--png", "-"} << true;
+    QTest::newRow("analysis, the shared runtime folder another's") << QStringList{"--analisis", "-"} << true;
+}
+
+void TestCommandLine::runtimeFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, othersFolder);
+
+    // Without XDG_RUNTIME_DIR, or with the folder the toolkit would choose
+    // owned by someone else, the toolkit would warn at start; a batch run
+    // writes only its own messages, and leaves no folder of its own behind.
+    QTemporaryDir temp;
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    const QString shared = QStringLiteral("runtime-") + QFile::decodeName(user->pw_name);
+    if (othersFolder) {
+        const QByteArray folder = QFile::encodeName(temp.filePath(shared));
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        if (::chown(folder.constData(), 65534, 65534) != 0)
+            QSKIP("only root can give a folder to another user");
     }
+    QProcess program;
+    QProcessEnvironment env = NoDisplayEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PROGRAM_PATH), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
+    QVERIFY(!program.readAllStandardOutput().isEmpty());
+    QCOMPARE(Entries(temp.path()), othersFolder ? QStringList{shared} : QStringList{});
 }
 
 void TestCommandLine::images()
@@ -672,6 +723,11 @@ void TestCommandLine::closedOutput_data()
         << QStringLiteral("No se pudo escribir en la salida estándar: No queda espacio en el disco\n");
     QTest::newRow("closed, standard output by its path")
         << QStringLiteral("\"$0\" --csv /dev/stdout >&-") << QStringLiteral("No se pudo escribir en la salida estándar: está cerrada\n");
+    // Standard error closed at start: what is named for it fails, as the closed standard output does.
+    QTest::newRow("points to a closed standard error") << QStringLiteral("\"$0\" --csv /dev/stderr 2>&-") << QString();
+    QTest::newRow("image to a closed standard error by descriptor") << QStringLiteral("\"$0\" --png /dev/fd/2 2>&-") << QString();
+    QTest::newRow("analysis to a closed standard error by the process's folder")
+        << QStringLiteral("\"$0\" --analisis /proc/self/fd/2 2>&-") << QString();
 }
 
 void TestCommandLine::closedOutput()
@@ -690,6 +746,42 @@ void TestCommandLine::closedOutput()
         QCOMPARE(err, QString());
     else
         QVERIFY2(err.startsWith(says), qPrintable(err));
+}
+
+void TestCommandLine::failedOutputStopsTheRun_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("says"); // the start of standard error; empty: nothing at all
+
+    // 10^12 steps take hours: a run that ends by itself within the test's
+    // minute stopped soon after its first failed write.
+    const QString run = QStringLiteral("timeout 50 \"$0\" --iteraciones 1e12 ");
+    QTest::newRow("a full device as the file")
+        << run + "--csv /dev/full"
+        << "No se pudo escribir el archivo «/dev/full»: No queda espacio en el disco\n";
+    QTest::newRow("standard output on a full device")
+        << run + "--csv - >/dev/full"
+        << "No se pudo escribir en la salida estándar: No queda espacio en el disco\n";
+    QTest::newRow("with the image: the window's run") << run + "--csv /dev/full --png /dev/null"
+                                                      << "No se pudo escribir el archivo «/dev/full»: ";
+    QTest::newRow("the reader gone") << run + "--csv - | head -c 100 >/dev/null; exit ${PIPESTATUS[0]}" << QString();
+}
+
+void TestCommandLine::failedOutputStopsTheRun()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, says);
+
+    QTemporaryDir dir;
+    QElapsedTimer clock;
+    clock.start();
+    const ShellRun run = RunShell(shell, dir.path());
+    qInfo("ended after %lld ms", clock.elapsed());
+    QCOMPARE(run.status, 4); // timeout's would be 124
+    if (says.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.startsWith(says), qPrintable(run.err));
 }
 
 void TestCommandLine::pipeAsTheFile()
@@ -799,6 +891,13 @@ void TestCommandLine::sameFile_data()
                                    << "new2" << false;
     QTest::newRow("a file and its link's name, differing") << "l"
                                                            << "h2" << false;
+    // A device is written through: each output is a writer of it, as in a shell.
+    QTest::newRow("one character device by one name twice") << "/dev/null"
+                                                            << "/dev/null" << false;
+    QTest::newRow("one character device through a link") << "$DIR/n"
+                                                         << "/dev/null" << false;
+    QTest::newRow("one open stream by two names") << "/dev/stderr"
+                                                  << "/dev/fd/2" << true;
 }
 
 void TestCommandLine::sameFile()
@@ -813,6 +912,7 @@ void TestCommandLine::sameFile()
     QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("a"))).constData(),
                     QFile::encodeName(dir.filePath(QStringLiteral("h"))).constData()),
              0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("n"))));
     const auto expand = [&](QString path) {
         return path.replace(QLatin1String("$DIR"), dir.path()).replace(QLatin1String("$BASE"), QFileInfo(dir.path()).fileName());
     };
@@ -979,6 +1079,12 @@ void TestCommandLine::analysisOptions_data()
     QTest::newRow("sweep") << QStringList{"--analisis", "-", "--barrido-angulo", "0:180:0.5"} << "-" << none << false << "0:180:0.5" << 3601 << none;
     QTest::newRow("sweep from a negative angle") << QStringList{"--analisis", "-", "--barrido-angulo", "-90:90:1e1"} << "-" << none << false << "-90:90:10" << 3601 << none;
     QTest::newRow("samples") << QStringList{"--forma-de-onda", "-", "--muestras", "2"} << none << "-" << false << none << 2 << none;
+    // Blanks at either end, as the field options take them.
+    QTest::newRow("sweep, a blank before") << QStringList{"--analisis", "-", "--barrido-angulo", " 0:180:1"} << "-" << none << false << "0:180:1" << 3601 << none;
+    QTest::newRow("sweep, a blank after") << QStringList{"--analisis", "-", "--barrido-angulo", "0:180:1 "} << "-" << none << false << "0:180:1" << 3601 << none;
+    QTest::newRow("sweep, blanks around each number") << QStringList{"--analisis", "-", "--barrido-angulo", "\t0 : 180\t:1 "} << "-" << none << false << "0:180:1" << 3601 << none;
+    QTest::newRow("samples, a blank after") << QStringList{"--forma-de-onda", "-", "--muestras", "10 "} << none << "-" << false << none << 10 << none;
+    QTest::newRow("samples, blanks at both ends") << QStringList{"--forma-de-onda", "-", "--muestras", " 10\t"} << none << "-" << false << none << 10 << none;
 
     const auto error = [&](const char* name, const QStringList& arguments, const QString& says) {
         QTest::newRow(name) << arguments << none << none << false << none << 3601 << says;
@@ -1002,6 +1108,8 @@ void TestCommandLine::analysisOptions_data()
     error("one sample", {"--forma-de-onda", "-", "--muestras", "1"}, "de 2 a 1000000");
     error("fractional samples", {"--forma-de-onda", "-", "--muestras", "10.5"}, "de 2 a 1000000");
     error("samples in words", {"--forma-de-onda", "-", "--muestras", "diez"}, "de 2 a 1000000");
+    error("a blank inside the samples", {"--forma-de-onda", "-", "--muestras", "1 0"}, "de 2 a 1000000");
+    error("a comma after a sweep's number", {"--analisis", "-", "--barrido-angulo", "0:180:1 ,"}, "INICIO:FIN:PASO");
 }
 
 void TestCommandLine::analysisOptions()
@@ -1125,6 +1233,13 @@ void TestCommandLine::analysisStatuses_data()
     QTest::newRow("output not written") << QStringList{"--analisis", "/nonexistent-folder/a.csv"} << 4 << "«/nonexistent-folder/a.csv»";
     QTest::newRow("a full device") << QStringList{"--forma-de-onda", "/dev/full"} << 4 << "«/dev/full»";
     QTest::newRow("usage error") << QStringList{"--analisis", "-", "--muestras", "3"} << 2 << "«--muestras»";
+    // A time beyond the double range, from a frequency that Validate takes.
+    QTest::newRow("a waveform value that is not finite")
+        << QStringList{"--frecuencia", "1e-310", "--forma-de-onda", "-", "--muestras", "3"} << 5
+        << "No se escribe el CSV de la forma de onda: «t_s» de su fila 2 no es un número finito";
+    QTest::newRow("a waveform refused, the analysis beside it not written either")
+        << QStringList{"--frecuencia", "1e-310", "--analisis", "-", "--forma-de-onda", "/dev/null", "--muestras", "3"} << 5
+        << "«t_s» de su fila 2 no es un número finito";
 }
 
 void TestCommandLine::analysisStatuses()
@@ -1166,6 +1281,59 @@ void TestCommandLine::analysisFiles()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), kAnalysisHeader + AnalysisLine(thyristor::Analyse(DefaultCircuit())));
     QCOMPARE(Entries(dir.path()), QStringList({"analisis.csv", "onda.csv"}));
+}
+
+void TestCommandLine::sweepProgress_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("waitFor"); // the line on standard error that the signal waits for
+    QTest::addColumn<bool>("namedTemp");  // where the file system refuses unnamed temp files
+
+    QTest::newRow("while the sweep is analysed") << QStringList{} << "Analizando el barrido: fila " << false;
+    // Without inductance each row is analysed in closed form: the writing is most of the run.
+    QTest::newRow("while it is written, into a named temp file")
+        << QStringList{"--inductancia", "0"} << "Escribiendo el análisis: fila " << true;
+}
+
+// A sweep at its cap of 10^6 rows takes tens of seconds: its progress shows
+// after a second, and SIGINT ends it as it ends any save, nothing left behind.
+void TestCommandLine::sweepProgress()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, waitFor);
+    QFETCH(bool, namedTemp);
+
+    QTemporaryDir dir;
+    QProcessEnvironment env = NoDisplayEnvironment();
+    if (namedTemp) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_TMPFILE_LIBRARY));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    }
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PROGRAM_PATH), fields + QStringList{"--barrido-angulo", "0:99999.9:0.1", "--analisis", dir.filePath(QStringLiteral("c.csv"))});
+    QVERIFY(program.waitForStarted());
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    const QByteArray awaited = waitFor.toUtf8();
+    while (!err.contains(awaited) && program.state() == QProcess::Running && waited.elapsed() < 120000) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    qInfo("«%s» after %lld ms", awaited.constData(), waited.elapsed());
+    QVERIFY2(err.contains(awaited), err.constData());
+    // Not a terminal: whole lines, in Spanish, with the count and the total.
+    QVERIFY2(err.endsWith('\n') && !err.contains('\r'), err.constData());
+    const QByteArray line = err.mid(err.indexOf(awaited)).split('\n').first();
+    QVERIFY2(line.contains(" de 1\u202F000\u202F000 ("), line.constData());
+    QVERIFY(waited.elapsed() >= 1000); // its clock started after this one
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(program.exitCode(), SIGINT);
+    QCOMPARE(Entries(dir.path()), QStringList{});
 }
 
 QTEST_MAIN(TestCommandLine)

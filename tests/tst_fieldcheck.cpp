@@ -20,8 +20,11 @@ private slots:
 
     void reasons_data();
     void reasons();
+    void finiteReasons_data();
+    void finiteReasons();
     void markedAfterPlot_data();
     void markedAfterPlot();
+    void endlessStepsMarkedOnceCancelled();
     void contrastRatio_data();
     void contrastRatio();
     void unreadColourKeepsTextReadable_data();
@@ -116,6 +119,30 @@ void TestFieldCheck::reasons()
     QCOMPARE(ui::UnreadReason(text), reason);
 }
 
+void TestFieldCheck::finiteReasons_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason"); // for a field that needs a finite number; empty: no mark
+
+    QTest::newRow("a number") << "320" << QString();
+    QTest::newRow("the largest double") << "1.7976931348623157e308" << QString();
+    QTest::newRow("beyond the double range") << "1e999"
+                                             << "Se leyó infinito: hace falta un número finito";
+    QTest::newRow("below minus the double range, blanks around") << " -1e999\t"
+                                                                 << "Se leyó menos infinito: hace falta un número finito";
+    QTest::newRow("read in part: that reason first") << "1e999x"
+                                                     << "Se leyó infinito: «x» no forma parte del número";
+    QTest::newRow("empty") << ""
+                           << "Se leyó 0: el campo está vacío";
+}
+
+void TestFieldCheck::finiteReasons()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    QCOMPARE(ui::UnreadReason(text, ui::FieldNeeds::FiniteNumber), reason);
+}
+
 void TestFieldCheck::markedAfterPlot_data()
 {
     QTest::addColumn<QString>("field");
@@ -177,6 +204,39 @@ void TestFieldCheck::markedAfterPlot()
     // A second plot with the corrected text leaves it unmarked.
     Plot();
     QCOMPARE(edit->palette().color(QPalette::Base), base);
+}
+
+void TestFieldCheck::endlessStepsMarkedOnceCancelled()
+{
+    // Infinitely many steps: the run goes on until it is cancelled, as any
+    // long run, and then the steps' field says why; a field that takes any
+    // number does not.
+    QLineEdit* steps = Field(QStringLiteral("T8"));
+    QLineEdit* amplitude = Field(QStringLiteral("T2"));
+    const QColor base = steps->palette().color(QPalette::Base);
+    steps->setText(QStringLiteral("1e999"));
+    QTimer escape;
+    int pressed = 0;
+    connect(&escape, &QTimer::timeout, this, [&] {
+        ++pressed;
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    });
+    escape.start(200);
+    QVERIFY(Plot().isEmpty());
+    escape.stop();
+    QVERIFY(pressed > 0);
+    QVERIFY(m_form->lastPlot()->points.has_value()); // cancelled, what was drawn kept
+    QCOMPARE(steps->palette().color(QPalette::Base), ui::kUnreadColour);
+    QCOMPARE(steps->toolTip(), QStringLiteral("Se leyó infinito: hace falta un número finito"));
+
+    amplitude->setText(QStringLiteral("1e999"));
+    QTest::keyClick(steps, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(steps, QStringLiteral("320"));
+    QCOMPARE(steps->palette().color(QPalette::Base), base);
+    QCOMPARE(steps->toolTip(), QString());
+    Plot();
+    QCOMPARE(amplitude->palette().color(QPalette::Base), base);
+    QCOMPARE(amplitude->toolTip(), QString());
 }
 
 void TestFieldCheck::contrastRatio_data()

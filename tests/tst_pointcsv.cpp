@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <bit>
 #include <cstdint>
@@ -10,13 +11,16 @@
 
 #include <sched.h>
 
+#include <QBuffer>
 #include <QtTest>
 
 #include "circuitrun.h"
+#include "nonfinite.h"
 #include "numericlocale.h"
 #include "pointcsv.h"
 #include "recordingsurface.h"
 #include "runtimeerror.h"
+#include "thyristorcsv.h"
 
 using output::CsvFormat;
 using output::PointCsvWriter;
@@ -143,8 +147,8 @@ private slots:
     void spreadsheetHasTheSameDigits();
     void failingSinkStopsTheRun_data();
     void failingSinkStopsTheRun();
-    void failingSinkLetsTheRunEnd_data();
-    void failingSinkLetsTheRunEnd();
+    void nonFiniteRefused_data();
+    void nonFiniteRefused();
     void helpersForTheProcessorsAllowed_data();
     void helpersForTheProcessorsAllowed();
 };
@@ -343,27 +347,71 @@ void TestPointCsv::failingSinkStopsTheRun()
     QVERIFY(!csv.Point(0, 0, 1));
 }
 
-void TestPointCsv::failingSinkLetsTheRunEnd_data()
+void TestPointCsv::nonFiniteRefused_data()
 {
-    failingSinkStopsTheRun_data();
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("line");   // from 1, of the one value that is not finite
+    QTest::addColumn<int>("column"); // of that value, in the header's order
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("says");
+
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("points: t infinite on the first line") << "points" << 1 << 0 << kInf << "No se escribe el CSV de los puntos: «t_s» de su fila 1 no es un número finito";
+    QTest::newRow("points: i not a number, in a later block") << "points" << 3000 << 1 << kNaN << "«i_A» de su fila 3000";
+    QTest::newRow("analysis: the last number of a later row") << "analysis" << 2 << 11 << -kInf << "No se escribe el CSV del análisis: «fp» de su fila 2";
+    QTest::newRow("analysis: the firing angle") << "analysis" << 1 << 0 << kNaN << "«alfa_grados» de su fila 1";
+    QTest::newRow("waveform: t beyond the double range") << "waveform" << 3 << 1 << kInf << "No se escribe el CSV de la forma de onda: «t_s» de su fila 3";
+    QTest::newRow("waveform: the current") << "waveform" << 2 << 5 << kNaN << "«i_A» de su fila 2";
 }
 
-void TestPointCsv::failingSinkLetsTheRunEnd()
+// Every writer refuses the value with the same exception, naming where it is,
+// and no «inf» or «nan» reaches its bytes.
+void TestPointCsv::nonFiniteRefused()
 {
-    QFETCH(int, failingChunk);
+    QFETCH(QString, writer);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(double, value);
+    QFETCH(QString, says);
 
-    // A batch command's run goes on to its end, to say what it would say.
-    const CircuitParameters p{2000, 0.165, 90, 1000, 100, 100000};
-    RecordingSurface pic1, pic2;
-    int calls = 0;
-    PointCsvWriter csv([&](std::string_view) { return ++calls < failingChunk; }, output::CsvFormat::Plain,
-                       PointCsvWriter::OnFailure::LetTheRunEnd);
-    simulation::RunCircuit(p, pic1, pic2, {}, &csv);
-    QCOMPARE(pic1.OfKind(Operation::PSet).size() + pic2.OfKind(Operation::PSet).size(), std::size_t(100002));
-    // Nothing more was handed to the sink after it failed.
-    QCOMPARE(calls, failingChunk);
-    QVERIFY(!csv.Finish());
-    QCOMPARE(calls, failingChunk);
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    std::string points;
+    QString what;
+    try {
+        if (writer == QLatin1String("points")) {
+            PointCsvWriter csv([&](std::string_view chunk) {
+                points.append(chunk);
+                return true;
+            });
+            for (int k = 1; k <= line; ++k)
+                csv.Point(k == line && column == 0 ? value : k, k == line && column == 1 ? value : -k, 1);
+            csv.Finish();
+        } else if (writer == QLatin1String("analysis")) {
+            using Q = thyristor::Quantities;
+            const std::array<double Q::*, 12> columns{&Q::alphaDegrees, &Q::betaDegrees, &Q::gammaDegrees, &Q::thetaDegrees,
+                                                      &Q::ioAverage, &Q::ioRms, &Q::ioPeak, &Q::voAverage, &Q::voRms,
+                                                      &Q::power, &Q::apparentPower, &Q::powerFactor};
+            std::vector<Q> rows(3);
+            rows[std::size_t(line - 1)].*columns[std::size_t(column)] = value;
+            output::WriteAnalysisCsv(rows, device);
+        } else {
+            using S = thyristor::Sample;
+            const std::array<double S::*, 6> columns{&S::thetaDegrees, &S::t, &S::vs, &S::vo, &S::vt, &S::i};
+            std::vector<S> samples(4);
+            samples[std::size_t(line - 1)].*columns[std::size_t(column)] = value;
+            output::WriteWaveformCsv(samples, device);
+        }
+    } catch (const output::NonFiniteValue& refused) {
+        what = QString::fromUtf8(refused.what());
+    }
+    QVERIFY2(what.contains(says), qPrintable(what));
+    QVERIFY(what.endsWith(QStringLiteral("no cabe en un número de doble precisión.")));
+    // The thyristor's CSVs are checked whole before their first byte.
+    QCOMPARE(device.data(), QByteArray());
+    const QByteArray written = QByteArray::fromStdString(points);
+    QVERIFY(!written.contains("inf") && !written.contains("nan"));
 }
 
 void TestPointCsv::helpersForTheProcessorsAllowed_data()

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,8 +62,11 @@ public:
 std::vector<double> SweepAngles(double fromDegrees, double toDegrees, double stepDegrees);
 inline constexpr std::size_t kMaxSweepRows = 1'000'000;
 
+// Told after each angle how many of how many are analysed.
+using AnglesAnalysed = std::function<void(std::size_t done, std::size_t total)>;
+
 // Analyse at every angle of SweepAngles, the circuit's own α replaced.
 std::vector<Quantities> Characteristic(Circuit circuit, double fromDegrees, double toDegrees,
-                                       double stepDegrees);
+                                       double stepDegrees, const AnglesAnalysed& analysed = {});
 
 } // namespace thyristor

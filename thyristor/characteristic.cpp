@@ -28,12 +28,17 @@ std::vector<double> SweepAngles(double fromDegrees, double toDegrees, double ste
     return angles;
 }
 
-std::vector<Quantities> Characteristic(Circuit circuit, double fromDegrees, double toDegrees, double stepDegrees)
+std::vector<Quantities> Characteristic(Circuit circuit, double fromDegrees, double toDegrees, double stepDegrees,
+                                       const AnglesAnalysed& analysed)
 {
+    const std::vector<double> angles = SweepAngles(fromDegrees, toDegrees, stepDegrees);
     std::vector<Quantities> rows;
-    for (const double angle : SweepAngles(fromDegrees, toDegrees, stepDegrees)) {
+    rows.reserve(angles.size());
+    for (const double angle : angles) {
         circuit.alphaDegrees = angle;
         rows.push_back(Analyse(circuit));
+        if (analysed)
+            analysed(rows.size(), angles.size());
     }
     return rows;
 }

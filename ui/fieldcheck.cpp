@@ -26,12 +26,6 @@ QString Rest(const QString& text, const NumberReading& reading)
     return text.mid(stop);
 }
 
-bool ReadsWhole(const QString& text)
-{
-    const NumberReading reading = ReadNumber(text);
-    return reading.consumed > 0 && Rest(text, reading).trimmed().isEmpty();
-}
-
 double RelativeLuminance(const QColor& colour)
 {
     const auto linear = [](float channel) {
@@ -84,9 +78,25 @@ std::optional<PartReading> ReadInPart(const QString& text)
     return PartReading{read, QStringLiteral("«%1» no forma parte del número").arg(rest.trimmed())};
 }
 
-QString UnreadReason(const QString& text)
+bool ReadsWhole(const QString& text)
 {
-    const std::optional<PartReading> part = ReadInPart(text);
+    const NumberReading reading = ReadNumber(text);
+    return reading.consumed > 0 && Rest(text, reading).trimmed().isEmpty();
+}
+
+std::optional<PartReading> ReadNotFinite(const QString& text)
+{
+    const double value = TextToNumber(text);
+    if (std::isfinite(value))
+        return std::nullopt;
+    return PartReading{Shown(value), QStringLiteral("hace falta un número finito")};
+}
+
+QString UnreadReason(const QString& text, FieldNeeds needs)
+{
+    std::optional<PartReading> part = ReadInPart(text);
+    if (!part && needs == FieldNeeds::FiniteNumber)
+        part = ReadNotFinite(text);
     return part ? QStringLiteral("Se leyó %1: %2").arg(part->read, part->why) : QString();
 }
 
@@ -119,9 +129,10 @@ QColor UnreadColour(const QColor& text)
     return mark;
 }
 
-FieldCheck::FieldCheck(QList<QLineEdit*> fields, QObject* parent)
+FieldCheck::FieldCheck(QList<QLineEdit*> fields, const QList<QLineEdit*>& finite, QObject* parent)
     : QObject(parent)
     , m_fields(std::move(fields))
+    , m_finite(finite.cbegin(), finite.cend())
     , m_unchecked(m_fields.cbegin(), m_fields.cend())
 {
     for (QLineEdit* field : m_fields) {
@@ -144,7 +155,7 @@ void FieldCheck::MarkUnread()
 
 void FieldCheck::Update(QLineEdit* field)
 {
-    const QString reason = UnreadReason(field->text());
+    const QString reason = UnreadReason(field->text(), m_finite.contains(field) ? FieldNeeds::FiniteNumber : FieldNeeds::AnyNumber);
     if (reason.isEmpty()) {
         Unmark(field);
         return;

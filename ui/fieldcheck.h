@@ -25,9 +25,21 @@ struct PartReading {
 };
 std::optional<PartReading> ReadInPart(const QString& text);
 
+// Whether the text is one number, blanks around it or not.
+bool ReadsWhole(const QString& text);
+
+// A text whose number, read whole or in part, is not finite, for a field
+// that needs a finite one: a run of infinitely many steps never ends. None
+// when the number is finite.
+std::optional<PartReading> ReadNotFinite(const QString& text);
+
+// Which texts a field takes for what they read.
+enum class FieldNeeds { AnyNumber,
+                        FiniteNumber };
+
 // The same for a field's tooltip, such as "Se leyó 0: el campo está vacío";
-// empty when the text reads whole.
-QString UnreadReason(const QString& text);
+// empty when the text reads whole, as a number the field can take.
+QString UnreadReason(const QString& text, FieldNeeds needs = FieldNeeds::AnyNumber);
 
 // The background of a field whose text was not read whole, under dark text.
 inline const QColor kUnreadColour(255, 220, 160);
@@ -43,11 +55,12 @@ QColor UnreadColour(const QColor& text);
 
 // Marks the fields after a plot command, without stopping anything: a field
 // whose text was not read whole gets the warning colour for its palette's text
-// and a tooltip that says why. The mark follows the text as it is edited and goes once the text
+// and a tooltip that says why; so does one of `finite` whose number is not
+// finite. The mark follows the text as it is edited and goes once the text
 // reads whole.
 class FieldCheck : public QObject {
 public:
-    FieldCheck(QList<QLineEdit*> fields, QObject* parent);
+    FieldCheck(QList<QLineEdit*> fields, const QList<QLineEdit*>& finite, QObject* parent);
 
     void MarkUnread();
 
@@ -56,6 +69,7 @@ private:
     void Unmark(QLineEdit* field);
 
     QList<QLineEdit*> m_fields;
+    QSet<QLineEdit*> m_finite;
     QHash<QLineEdit*, QPalette> m_unmarked; // the marked fields, with their own palette
     // Unmarked fields whose text changed since they were last checked; a
     // marked one is checked again as its text changes.

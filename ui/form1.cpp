@@ -185,7 +185,8 @@ Form1::Form1(Use use, QWidget* parent)
         field->setText(text);
     Text1->setCursorPosition(0);
 
-    m_fieldCheck = new FieldCheck({T2, T3, T4, T5, T6, T7, T8}, this);
+    // Infinitely many steps would make a run that never ends.
+    m_fieldCheck = new FieldCheck({T2, T3, T4, T5, T6, T7, T8}, {T8}, this);
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
