@@ -164,6 +164,7 @@ private slots:
     void saveFigureRefused();
     void exportData_data();
     void exportData();
+    void exportRefusesValuesNotFinite();
     void legendTogglesASeries();
     void looksReadable_data();
     void looksReadable();
@@ -750,6 +751,26 @@ void TestAnalysisWindow::exportData()
             QCOMPARE(fields[12], QByteArray(k - 1 == 180 ? "nula" : "discontinua"));
         }
     }
+}
+
+void TestAnalysisWindow::exportRefusesValuesNotFinite()
+{
+    // A frequency so low that t = θ / (360 f) is beyond the double range: no
+    // «inf» is written, the old file stays, and the message says where.
+    CircuitParameters p = kDefaults;
+    p.f = 1e-310;
+    Open(p);
+    m_nextPath = m_folder.filePath(QStringLiteral("onda.csv"));
+    QVERIFY(WriteAll(m_nextPath, "old\n"));
+    ChooseWhenShown(QStringLiteral("exportWaveform"));
+    ModalWatcher watcher;
+    QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    QVERIFY2(watcher.messages.first().text.startsWith(QStringLiteral("No se escribe el CSV de la forma de onda: «t_s» de su fila ")),
+             qPrintable(watcher.messages.first().text));
+    QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(ReadAll(m_nextPath), QByteArray("old\n"));
+    QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("onda*")}, QDir::Files), QStringList{QStringLiteral("onda.csv")});
 }
 
 void TestAnalysisWindow::legendTogglesASeries()
