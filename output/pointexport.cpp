@@ -71,8 +71,8 @@ PointsWritten WritePoints(const PlotRecord& record, QIODevice& device, CsvFormat
     return csv.Finish() ? PointsWritten::All : PointsWritten::DeviceFailed;
 }
 
-bool ExportPoints(const PlotRecord& record, const QString& path, CsvFormat format,
-                  const simulation::ProgressObserver& progress)
+Saved ExportPoints(const PlotRecord& record, const QString& path, CsvFormat format,
+                   const simulation::ProgressObserver& progress)
 {
     // A device failure is not a cancel: the save fails on the device's error.
     return SaveAtomically(path, [&](QIODevice& device) {

@@ -9,6 +9,7 @@
 #include "circuitrun.h"
 #include "plotrecord.h"
 #include "pointcsv.h"
+#include "savefile.h"
 
 class QIODevice;
 
@@ -32,9 +33,10 @@ enum class PointsWritten { All,
 PointsWritten WritePoints(const PlotRecord& record, QIODevice& device, CsvFormat format,
                           const simulation::ProgressObserver& progress = {});
 
-// The same into a file, atomically. Throws SaveError naming the file and the
-// reason; false when cancelled, which leaves any old file as it was.
-bool ExportPoints(const PlotRecord& record, const QString& path, CsvFormat format,
-                  const simulation::ProgressObserver& progress = {});
+// The same into a file, atomically (see SaveAtomically). Throws SaveError
+// naming the file and the reason; not written when cancelled, which leaves any
+// old file as it was.
+Saved ExportPoints(const PlotRecord& record, const QString& path, CsvFormat format,
+                   const simulation::ProgressObserver& progress = {});
 
 } // namespace output

@@ -29,16 +29,82 @@ namespace {
     Fail(path, SystemErrorText(errorNumber));
 }
 
-// The file a chain of symbolic links ends at, which is the one to replace.
-QByteArray FinalTarget(QByteArray path)
+// Whether the system's protection of links in shared folders would follow
+// this one: a link that belongs to the user who follows it, or that is not in
+// a folder anyone may write to and only owners delete from, or that belongs
+// to that folder's owner.
+bool MayFollow(const QByteArray& link, const struct stat& own)
 {
-    for (int hop = 0; hop < 40; ++hop) {
-        QByteArray next = LinkTarget(path);
-        if (next.isEmpty())
+    struct stat folder {};
+    if (own.st_uid == ::geteuid() || ::stat(FolderAndName(link).first.constData(), &folder) != 0)
+        return true;
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || folder.st_uid == own.st_uid;
+}
+
+// The file that `path` names with every symbolic link on the way followed,
+// which is the one to replace: the save follows them itself, so it applies
+// the system's protection of links in shared folders whatever its setting. A
+// name that cannot be looked up ends the following; opening the rest then
+// says why.
+QByteArray FinalTarget(const QString& path)
+{
+    const QByteArray given = NativePath(path);
+    if (given.isEmpty())
+        return given;
+    QByteArray followed = given.startsWith('/') ? "/" : "";
+    QByteArrayList rest = given.split('/');
+    for (int links = 0; !rest.isEmpty();) {
+        const QByteArray name = rest.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        // ".." goes up from a folder that is no link, as the system goes.
+        QByteArray next = followed + (followed.isEmpty() || followed.endsWith('/') ? "" : "/") + name;
+        struct stat info {};
+        const bool found = ::lstat(next.constData(), &info) == 0;
+        if (!found || !S_ISLNK(info.st_mode)) {
+            followed = std::move(next);
+            if (!found)
+                break;
+            continue;
+        }
+        if (!MayFollow(next, info))
+            Fail(path, QStringLiteral("El enlace simbólico «%1» es de otro usuario y está en una carpeta compartida "
+                                      "(que todos pueden escribir, con el bit sticky): no se sigue")
+                           .arg(DisplayPath(PathFromNative(next))));
+        if (++links > 40)
+            Fail(path, ELOOP);
+        // The link's target, taken from the link's folder, is followed name by name too.
+        const QByteArray target = LinkTarget(next);
+        if (target.isEmpty()) {
+            followed = std::move(next);
             break;
-        path = std::move(next);
+        }
+        rest = target.split('/') + rest;
+        followed = target.startsWith('/') ? "/" : "";
     }
-    return path;
+    if (followed.isEmpty())
+        followed = ".";
+    if (!rest.isEmpty())
+        followed += '/' + rest.join('/');
+    // A final slash asks for a folder, as it did.
+    if (given.endsWith('/') && !followed.endsWith('/'))
+        followed += '/';
+    return followed;
+}
+
+// What a replace leaves as it was: the file's other names, if it has any.
+QString OtherNamesNotice(const QString& path, nlink_t links)
+{
+    if (links <= 1)
+        return {};
+    QString notice = links == 2
+        ? QStringLiteral("«%1» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior").arg(DisplayPath(path))
+        : QStringLiteral("«%1» se guardó, pero sus otros %2 nombres (enlaces duros) conservan el contenido anterior")
+              .arg(DisplayPath(path))
+              .arg(links - 1);
+    DescriptorDevice(STDERR_FILENO).write((QStringLiteral("aviso: ") + notice + QLatin1Char('\n')).toUtf8());
+    return notice;
 }
 
 // Runs `write`. A failed write is the reason the save fails, whatever
@@ -110,9 +176,9 @@ void ThrowSaveError(const QString& path, const QString& reason)
     Fail(path, reason);
 }
 
-bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write)
+Saved SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write)
 {
-    const QByteArray target = FinalTarget(NativePath(path));
+    const QByteArray target = FinalTarget(path);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (!exists && errno != ENOENT)
@@ -120,22 +186,25 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
     if (exists && S_ISDIR(existing.st_mode))
         Fail(path, EISDIR);
     if (exists && !S_ISREG(existing.st_mode))
-        return WriteThrough(path, target, write);
+        return {WriteThrough(path, target, write), {}};
+    // As the shell's `>` would open it: root writes where it may.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        Fail(path, errno);
 
-    TempFile file(target, exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt);
+    TempFile file(target, exists ? &existing : nullptr);
     if (file.error() != 0)
         Fail(path, file.error());
     DescriptorDevice device(file.descriptor());
     if (!WriteChecked(path, device, write))
-        return false;
+        return {false, {}};
     if (const int error = file.Commit())
         Fail(path, error);
-    return true;
+    return {true, exists ? OtherNamesNotice(path, existing.st_nlink) : QString()};
 }
 
-void SavePng(const QString& path, const QImage& image)
+Saved SavePng(const QString& path, const QImage& image)
 {
-    SaveAtomically(path, [&](QIODevice& device) {
+    return SaveAtomically(path, [&](QIODevice& device) {
         // A failed write, not the encoder, is then the reason (see WriteChecked).
         if (!WritePng(device, image))
             Fail(path, QStringLiteral("no se pudo codificar la imagen como PNG"));

@@ -204,7 +204,10 @@ void TestAnalysisWindow::init()
                                      m_askedNames << proposed;
                                      return m_nextPath;
                                  },
-                                 QStringLiteral("Control de fase del SCR"), output::SaveAtomically},
+                                 QStringLiteral("Control de fase del SCR"),
+                                 [](const QString& path, const std::function<bool(QIODevice&)>& write) {
+                                     return output::SaveAtomically(path, write).written;
+                                 }},
         nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,8 @@ private slots:
     void failedOutputStopsTheRun_data();
     void failedOutputStopsTheRun();
     void pipeAsTheFile();
+    void replaceAsAShellWould_data();
+    void replaceAsAShellWould();
     void fullDisk_data();
     void fullDisk();
     void streamPaths_data();
@@ -784,6 +787,76 @@ void TestCommandLine::failedOutputStopsTheRun()
         QVERIFY2(run.err.startsWith(says), qPrintable(run.err));
 }
 
+void TestCommandLine::replaceAsAShellWould_data()
+{
+    QTest::addColumn<QString>("line"); // the files made, then the program, as root
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");     // on standard error, all of it
+    QTest::addColumn<QString>("file");     // afterwards
+    QTest::addColumn<QByteArray>("holds"); // the file's contents; empty: the points
+    QTest::addColumn<bool>("withoutProc");
+
+    const QString points = QStringLiteral(" --iteraciones 10 --csv ");
+    QTest::newRow("another user's link in a sticky folder anyone writes: refused")
+        << "mkdir -m 1777 shared && echo secret > secret.conf && ln -s \"$PWD/secret.conf\" shared/out.csv && "
+           "chown -h nobody shared/out.csv && \"$0\""
+            + points + "shared/out.csv"
+        << 4
+        << "No se pudo escribir el archivo «shared/out.csv»: El enlace simbólico «shared/out.csv» es de otro usuario y está "
+           "en una carpeta compartida (que todos pueden escribir, con el bit sticky): no se sigue\n"
+        << "secret.conf" << QByteArray("secret\n") << false;
+    QTest::newRow("a read-only file, as its owner who is not root: refused")
+        << "chmod 777 . && echo old > ro.csv && chown nobody ro.csv && chmod 444 ro.csv && mkdir -m 700 run && chown nobody run && "
+           "XDG_RUNTIME_DIR=\"$PWD/run\" setpriv --reuid=nobody --regid=nogroup --clear-groups \"$0\""
+            + points + "ro.csv"
+        << 4 << "No se pudo escribir el archivo «ro.csv»: Permiso denegado\n"
+        << "ro.csv" << QByteArray("old\n") << false;
+    QTest::newRow("another user's setuid file: owner and group kept, setuid and setgid dropped")
+        << "echo old > s.csv && chown nobody:nogroup s.csv && chmod 6755 s.csv && \"$0\"" + points + "s.csv && stat -c '%U:%G %a' s.csv >&2"
+        << 0 << "nobody:nogroup 755\n"
+        << "s.csv" << QByteArray() << false;
+    QTest::newRow("a hard link's other name keeps the old contents, said")
+        << "echo old > a.csv && ln a.csv b.csv && \"$0\"" + points + "a.csv"
+        << 0 << "aviso: «a.csv» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior\n"
+        << "b.csv" << QByteArray("old\n") << false;
+    QTest::newRow("an image over a file of three names")
+        << "echo old > a.png && ln a.png b.png && ln a.png c.png && \"$0\" --png a.png"
+        << 0 << "aviso: «a.png» se guardó, pero sus otros 2 nombres (enlaces duros) conservan el contenido anterior\n"
+        << "c.png" << QByteArray("old\n") << false;
+    const QString longName(255, QLatin1Char('n'));
+    QTest::newRow("a name of 255 bytes") << "\"$0\"" + points + longName << 0 << QString() << longName << QByteArray() << false;
+    QTest::newRow("no /proc, as in a minimal chroot")
+        << "unshare --mount --propagation private sh -c 'mount -t tmpfs none /proc && exec \"$0\"" + points + "out.csv' \"$0\""
+        << 0 << QString() << "out.csv" << QByteArray() << true;
+}
+
+void TestCommandLine::replaceAsAShellWould()
+{
+    QFETCH(QString, line);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, holds);
+    QFETCH(bool, withoutProc);
+
+    if (::geteuid() != 0)
+        QSKIP("files of other users, and a mount of its own, need root");
+#if defined(__SANITIZE_ADDRESS__)
+    if (withoutProc)
+        QSKIP("AddressSanitizer's own runtime needs /proc");
+#else
+    Q_UNUSED(withoutProc)
+#endif
+    QTemporaryDir dir;
+    const ShellRun run = RunShell(line, dir.path());
+    QCOMPARE(run.err, says);
+    QCOMPARE(run.status, status);
+    QCOMPARE(ReadAll(dir.filePath(file)), holds.isEmpty() ? ExpectedCsv(With(&CircuitParameters::N, 10)) : holds);
+    // Nothing left beside the files.
+    for (const QString& name : Entries(dir.path()))
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+}
+
 void TestCommandLine::pipeAsTheFile()
 {
     // A named pipe is written through, not replaced by a regular file.
@@ -928,14 +1001,23 @@ void TestCommandLine::sameFile()
 void TestCommandLine::signalDuringExport_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<int>("endsBy"); // the signal the program ends by; another one, sent once the first had no effect
+
+    // Every signal whose default action ends a process, sent from outside it.
+    const std::initializer_list<std::pair<const char*, int>> ending{
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ}, {"SIGIO", SIGIO}, {"SIGPWR", SIGPWR}, {"SIGSTKFLT", SIGSTKFLT}};
+    for (const auto& [name, number] : ending)
+        QTest::newRow(name) << number << number;
+    QTest::newRow("the first real-time signal") << int(SIGRTMIN) << int(SIGRTMIN);
+    QTest::newRow("the last real-time signal") << int(SIGRTMAX) << int(SIGRTMAX);
+    // Ignored, as a reader that went away is no error: the export goes on.
+    QTest::newRow("SIGPIPE, ignored") << int(SIGPIPE) << int(SIGTERM);
 }
 
 void TestCommandLine::signalDuringExport()
 {
     QFETCH(int, signal);
+    QFETCH(int, endsBy);
 
     // Where unnamed temp files are refused, as on a FAT stick, the new
     // contents have a name while they are written.
@@ -948,6 +1030,11 @@ void TestCommandLine::signalDuringExport()
     env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     QProcess program;
     program.setProcessEnvironment(env);
+    // Some of these signals dump a core by default, which is not wanted here.
+    program.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
     program.start(QStringLiteral(PROGRAM_PATH), {"--iteraciones", "1e7", "--csv", old});
     QVERIFY(program.waitForStarted());
 
@@ -956,9 +1043,10 @@ void TestCommandLine::signalDuringExport()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 60000 && program.state() == QProcess::Running) {
-        const QStringList entries = Entries(dir.path());
-        if (entries.size() == 2)
-            temp = dir.filePath(entries.last());
+        QStringList entries = Entries(dir.path());
+        entries.removeOne(QStringLiteral("old.csv"));
+        if (entries.size() == 1)
+            temp = dir.filePath(entries.first());
         if (!temp.isEmpty() && QFileInfo(temp).size() > (qint64(1) << 20))
             break;
         QTest::qWait(10);
@@ -966,11 +1054,20 @@ void TestCommandLine::signalDuringExport()
     QVERIFY2(!temp.isEmpty() && QFileInfo(temp).size() > 0, "the export writes a named temp file");
     qInfo("signal %d sent with %lld bytes in %s", signal, QFileInfo(temp).size(), qPrintable(QFileInfo(temp).fileName()));
     QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    if (endsBy != signal) {
+        // The export goes on as if nothing came: its temp file grows by another MiB.
+        const qint64 sentAt = QFileInfo(temp).size();
+        waited.restart();
+        while (waited.elapsed() < 60000 && program.state() == QProcess::Running && QFileInfo(temp).size() < sentAt + (qint64(1) << 20))
+            QTest::qWait(10);
+        QVERIFY2(QFileInfo(temp).size() >= sentAt + (qint64(1) << 20), "the export goes on");
+        QCOMPARE(::kill(pid_t(program.processId()), endsBy), 0);
+    }
     QVERIFY(program.waitForFinished(30000));
 
     // Ended by the signal, as without a handler, and nothing left behind.
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(program.exitCode(), signal);
+    QCOMPARE(program.exitCode(), endsBy);
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("old.csv")});
     QCOMPARE(ReadAll(old), QByteArray("old\n"));
 }

@@ -74,6 +74,7 @@ private slots:
     void saveImage();
     void saveFailure_data();
     void saveFailure();
+    void otherNamesSaid();
     void batchWindowHasNoPlotTools();
 
 private:
@@ -619,6 +620,28 @@ void TestPlotActions::saveFailure()
     QCOMPARE(ReadAll(kept), old);
     QFile::setPermissions(QFileInfo(kept).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(QDir(QFileInfo(kept).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(kept).fileName()});
+}
+
+// An image over a file with a hard link: saved, and the message says that
+// the other name keeps what it had.
+void TestPlotActions::otherNamesSaid()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("imagen.png"));
+    const QString other = folder.filePath(QStringLiteral("otra.png"));
+    QVERIFY(WriteAll(path, "old contents"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+
+    Graficar();
+    FileDialogWatcher watcher(path);
+    QTest::keyClick(Control<QPushButton>("OnGraficar"), Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    const auto& message = watcher.messages.first();
+    QCOMPARE(message.title, kProgramName);
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.text, QStringLiteral("«%1» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!QImage(path).isNull());
+    QCOMPARE(ReadAll(other), QByteArray("old contents"));
 }
 
 // A window that a batch command draws in: no pointer reaches it, so its

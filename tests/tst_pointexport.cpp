@@ -146,12 +146,16 @@ private slots:
     void longCommandAndLongExport();
     void failuresReported_data();
     void failuresReported();
+    void otherNamesSaid_data();
+    void otherNamesSaid();
 
 private:
     void Type(const FieldTexts& texts);
     ModalWatcher::Message PressGraficar(int cancelAfterMs = 300);
     // Ctrl+E, as the user gives it: to the active window.
     void PressCtrlE();
+    // A plot, then Ctrl+E into `target`: the one message the export shows.
+    ModalWatcher::Message ExportWithOneMessage(const QString& target);
     QAction* ExportAction() { return m_form->findChild<QAction*>(QStringLiteral("exportPoints")); }
 
     QTemporaryDir m_home;
@@ -209,6 +213,19 @@ void TestPointExport::PressCtrlE()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ControlModifier);
+}
+
+ModalWatcher::Message TestPointExport::ExportWithOneMessage(const QString& target)
+{
+    PressGraficar();
+    SaveDialogAnswer answer(target);
+    ModalWatcher watcher;
+    PressCtrlE();
+    [&] {
+        QCOMPARE(answer.shown, 1);
+        QCOMPARE(watcher.messages.size(), 1);
+    }();
+    return watcher.messages.value(0);
 }
 
 void TestPointExport::firstInDocumentsThenInTheLastFolder()
@@ -463,13 +480,8 @@ void TestPointExport::failuresReported()
                             QFileDevice::AutoCloseHandle));
     }
 
-    PressGraficar();
-    SaveDialogAnswer answer(target);
-    ModalWatcher watcher;
-    PressCtrlE();
-    QCOMPARE(answer.shown, 1);
-    QCOMPARE(watcher.messages.size(), 1);
-    const ModalWatcher::Message& message = watcher.messages.first();
+    const ModalWatcher::Message message = ExportWithOneMessage(target);
+    QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
     if (kind == QLatin1String("pipe")) {
@@ -491,6 +503,39 @@ void TestPointExport::failuresReported()
         QCOMPARE(ReadAll(target), QByteArray("old\n"));
         QCOMPARE(Entries(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("points.csv")});
     }
+}
+
+void TestPointExport::otherNamesSaid_data()
+{
+    QTest::addColumn<int>("names"); // of the file replaced
+    QTest::addColumn<QString>("says");
+    QTest::newRow("one other name") << 2 << "«%1» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior";
+    QTest::newRow("two other names") << 3 << "«%1» se guardó, pero sus otros 2 nombres (enlaces duros) conservan el contenido anterior";
+}
+
+// A file with hard links: the export goes through, and the window says that
+// the file's other names keep what they had.
+void TestPointExport::otherNamesSaid()
+{
+    QFETCH(int, names);
+    QFETCH(QString, says);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("points.csv"));
+    QVERIFY(WriteAll(target, "old\n"));
+    QStringList others;
+    for (int i = 1; i < names; ++i) {
+        others << dir.filePath(QStringLiteral("other%1.csv").arg(i));
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(others.last()).constData()), 0);
+    }
+    Type({{"T8", "2000"}});
+    const ModalWatcher::Message message = ExportWithOneMessage(target);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.text, says.arg(QDir::toNativeSeparators(target)));
+    QVERIFY(ReadAll(target).startsWith("t_s,i_A,grafica\n"));
+    for (const QString& other : others)
+        QCOMPARE(ReadAll(other), QByteArray("old\n"));
 }
 
 QTEST_MAIN(TestPointExport)

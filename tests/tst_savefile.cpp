@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,57 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// A user id by name: "root" or another user the system knows, for a file's owner.
+uid_t UserId(const QString& name)
+{
+    const passwd* user = ::getpwnam(name.toUtf8().constData());
+    return user ? user->pw_uid : 0;
+}
+
+gid_t GroupOf(const QString& name)
+{
+    const passwd* user = ::getpwnam(name.toUtf8().constData());
+    return user ? user->pw_gid : 0;
+}
+
+// While it lives, the process acts as another user for what it opens,
+// creates and may write, as a program started by that user would.
+class ActingAs {
+public:
+    explicit ActingAs(const QString& name)
+    {
+        if (name == QLatin1String("root"))
+            return;
+        m_switched = ::setegid(GroupOf(name)) == 0 && ::seteuid(UserId(name)) == 0;
+    }
+    ~ActingAs()
+    {
+        if (m_switched) {
+            [[maybe_unused]] const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0;
+        }
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+private:
+    bool m_switched = false;
+};
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Writes "new\n" through the save; the failure's text, or the notice.
+QString SaveNew(const QString& path)
+{
+    QString notice;
+    const QString failure = SaveFailure([&] {
+        notice = output::SaveAtomically(path, [](QIODevice& device) { return device.write("new\n") == 4; }).notice;
+    });
+    return failure == QLatin1String("(no failure)") ? notice : failure;
+}
+
 } // namespace
 
 class TestSaveFile : public QObject {
@@ -113,6 +165,12 @@ private slots:
     void tempFileBesideTheTarget();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
+    void linksInSharedFolders_data();
+    void linksInSharedFolders();
+    void whatAReplaceKeeps_data();
+    void whatAReplaceKeeps();
+    void longNames_data();
+    void longNames();
 };
 
 void TestSaveFile::fullDisk_data()
@@ -249,17 +307,19 @@ void TestSaveFile::tempFileBesideTheTarget()
     const mode_t umask = ::umask(027);
     QList<QByteArray> whileWriting;
     const bool saved = output::SaveAtomically(path, [&](QIODevice& device) {
-        whileWriting = Entries(dir.path());
-        return device.write("new\n") == 4 && !cancel;
-    });
+                           whileWriting = Entries(dir.path());
+                           return device.write("new\n") == 4 && !cancel;
+                       }).written;
     ::umask(umask);
 
     QCOMPARE(saved, !cancel);
     const QList<QByteArray> target = oldFile ? QList<QByteArray>{"old.csv"} : QList<QByteArray>{};
     if (named) {
         QCOMPARE(whileWriting.size(), target.size() + 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^old\\.csv\\.[A-Za-z0-9]{6}$")).match(QString::fromUtf8(whileWriting.last())).hasMatch(),
-                 whileWriting.last().constData());
+        // Hidden, and short whatever the target's name.
+        const QByteArray temp = whileWriting.first();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.guardando-[A-Za-z0-9]{6}$")).match(QString::fromUtf8(temp)).hasMatch(),
+                 temp.constData());
     } else {
         QCOMPARE(whileWriting, target);
     }
@@ -306,6 +366,204 @@ void TestSaveFile::namesKeepTheirBytes()
     // The folder's own cleanup cannot name such a file.
     ::unlink((QFile::encodeName(dir.path()) + '/' + name).constData());
     QCOMPARE(saved, QList<QByteArray>{name});
+}
+
+void TestSaveFile::linksInSharedFolders_data()
+{
+    QTest::addColumn<int>("folderMode"); // of the folder that holds the link
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<QString>("linkOwner"); // the save runs as root
+    QTest::addColumn<QString>("given");     // the "link" itself, the user's "own link" to it, or a file "through" it as a folder
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("another user's link in a sticky folder anyone writes: refused") << 01777 << "root"
+                                                                                   << "nobody"
+                                                                                   << "link" << false;
+    QTest::newRow("the same reached through a link of the user's own: refused") << 01777 << "root"
+                                                                                << "nobody"
+                                                                                << "own link" << false;
+    QTest::newRow("another user's link to a folder, on the way: refused") << 01777 << "root"
+                                                                          << "nobody"
+                                                                          << "through" << false;
+    QTest::newRow("the user's own link there: followed") << 01777 << "root"
+                                                         << "root"
+                                                         << "link" << true;
+    QTest::newRow("the user's own link to a folder: followed") << 01777 << "root"
+                                                               << "root"
+                                                               << "through" << true;
+    QTest::newRow("the folder owner's link: followed") << 01777 << "nobody"
+                                                       << "nobody"
+                                                       << "link" << true;
+    QTest::newRow("another user's link, the folder not sticky: followed") << 0777 << "root"
+                                                                          << "nobody"
+                                                                          << "link" << true;
+    QTest::newRow("another user's link, the folder only its owner writes: followed") << 01755 << "root"
+                                                                                     << "nobody"
+                                                                                     << "link" << true;
+}
+
+void TestSaveFile::linksInSharedFolders()
+{
+    QFETCH(int, folderMode);
+    QFETCH(QString, folderOwner);
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, given);
+    QFETCH(bool, followed);
+
+    // The system's own protection may be off, as here: the save's rule is tested by itself.
+    if (::geteuid() != 0)
+        QSKIP("links of another user need root to make");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("private"));
+    const QString secret = folder + QStringLiteral("/secret.conf");
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString link = shared + QStringLiteral("/out.csv");
+    const bool throughFolder = given == QLatin1String("through");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("private")));
+    QVERIFY(WriteAll(secret, "secret\n"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QCOMPARE(::chmod(Native(shared).constData(), mode_t(folderMode)), 0);
+    QCOMPARE(::chown(Native(shared).constData(), UserId(folderOwner), GroupOf(folderOwner)), 0);
+    QCOMPARE(::symlink(Native(throughFolder ? folder : secret).constData(), Native(link).constData()), 0);
+    QCOMPARE(::lchown(Native(link).constData(), UserId(linkOwner), GroupOf(linkOwner)), 0);
+    QString path = throughFolder ? link + QStringLiteral("/secret.conf") : link;
+    if (given == QLatin1String("own link")) {
+        path = dir.filePath(QStringLiteral("mine.csv"));
+        QCOMPARE(::symlink(Native(link).constData(), Native(path).constData()), 0);
+    }
+
+    const QString result = SaveNew(path);
+    if (followed) {
+        QCOMPARE(result, QString());
+        QCOMPARE(ReadAll(secret), QByteArray("new\n"));
+    } else {
+        QCOMPARE(result, Failure(path, QStringLiteral("El enlace simbólico «%1» es de otro usuario y está en una carpeta compartida "
+                                                      "(que todos pueden escribir, con el bit sticky): no se sigue")
+                                           .arg(link)));
+        QCOMPARE(ReadAll(secret), QByteArray("secret\n"));
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Entries(shared), QList<QByteArray>{"out.csv"});
+    QCOMPARE(Entries(folder), QList<QByteArray>{"secret.conf"});
+    QCOMPARE(Entries(dir.path()).size(), given == QLatin1String("own link") ? 3 : 2);
+}
+
+void TestSaveFile::whatAReplaceKeeps_data()
+{
+    QTest::addColumn<QString>("user");  // who saves
+    QTest::addColumn<QString>("owner"); // of the old file
+    QTest::addColumn<int>("mode");      // of the old file
+    QTest::addColumn<int>("names");     // of the old file: more than one are hard links
+    QTest::addColumn<QString>("says");  // the failure, or the notice of a save that went through
+    QTest::addColumn<int>("modeAfter");
+
+    const QString denied = QStringLiteral("Permiso denegado");
+    QTest::newRow("a read-only file of the user's own: refused") << "nobody"
+                                                                 << "nobody" << 0444 << 1 << denied << 0444;
+    QTest::newRow("another user's file the user may not write: refused") << "nobody"
+                                                                         << "root" << 0644 << 1 << denied << 0644;
+    QTest::newRow("a read-only file, as root: written, as a shell's > would") << "root"
+                                                                              << "root" << 0444 << 1 << QString() << 0444;
+    QTest::newRow("another user's file, as root: owner, group and mode kept") << "root"
+                                                                              << "nobody" << 0640 << 1 << QString() << 0640;
+    QTest::newRow("setuid and setgid: never on the new contents") << "root"
+                                                                  << "root" << 06755 << 1 << QString() << 0755;
+    QTest::newRow("another user's setuid file, as root") << "root"
+                                                         << "nobody" << 04750 << 1 << QString() << 0750;
+    QTest::newRow("one other name: it keeps the old contents, said")
+        << "root"
+        << "root" << 0644 << 2 << "«%1» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior" << 0644;
+    QTest::newRow("two other names, as the user who owns them")
+        << "nobody"
+        << "nobody" << 0600 << 3 << "«%1» se guardó, pero sus otros 2 nombres (enlaces duros) conservan el contenido anterior" << 0600;
+}
+
+void TestSaveFile::whatAReplaceKeeps()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, owner);
+    QFETCH(int, mode);
+    QFETCH(int, names);
+    QFETCH(QString, says);
+    QFETCH(int, modeAfter);
+
+    if (::geteuid() != 0)
+        QSKIP("files of other users need root to make");
+    QTemporaryDir dir;
+    // A folder anyone may write to, not sticky: only the file's own rights decide.
+    QCOMPARE(::chmod(Native(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath(QStringLiteral("old.csv"));
+    QVERIFY(WriteAll(path, "old\n"));
+    QList<QByteArray> entries{"old.csv"};
+    for (int i = 1; i < names; ++i) {
+        const QByteArray other = "other" + QByteArray::number(i) + ".csv";
+        QCOMPARE(::link(Native(path).constData(), Native(dir.filePath(QString::fromUtf8(other))).constData()), 0);
+        entries << other;
+    }
+    std::sort(entries.begin(), entries.end());
+    QCOMPARE(::chown(Native(path).constData(), UserId(owner), GroupOf(owner)), 0);
+    QCOMPARE(::chmod(Native(path).constData(), mode_t(mode)), 0);
+
+    QString result;
+    {
+        const ActingAs acting(user);
+        QCOMPARE(::geteuid(), UserId(user));
+        result = SaveNew(path);
+    }
+
+    const bool refused = says == QLatin1String("Permiso denegado");
+    QCOMPARE(result, refused ? Failure(path, says) : says.contains(QLatin1String("%1")) ? says.arg(path)
+                                                                                        : says);
+    QCOMPARE(ReadAll(path), refused ? QByteArray("old\n") : QByteArray("new\n"));
+    struct stat info {};
+    QCOMPARE(::stat(Native(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), modeAfter);
+    QCOMPARE(info.st_uid, UserId(owner));
+    QCOMPARE(info.st_gid, GroupOf(owner));
+    for (int i = 1; i < names; ++i)
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("other%1.csv").arg(i))), QByteArray("old\n"));
+    QCOMPARE(Entries(dir.path()), entries);
+}
+
+void TestSaveFile::longNames_data()
+{
+    QTest::addColumn<int>("nameBytes"); // of the file's own name
+    QTest::addColumn<int>("pathBytes"); // of the whole path; 0: the folder's and the name
+    QTest::addColumn<bool>("oldFile");
+
+    QTest::newRow("a new file, a name of 255 bytes") << 255 << 0 << false;
+    QTest::newRow("replacing a file of a 249-byte name") << 249 << 0 << true;
+    QTest::newRow("a new file at a path of 4095 bytes") << 200 << 4095 << false;
+    QTest::newRow("replacing a file at a path of 4089 bytes") << 200 << 4089 << true;
+}
+
+void TestSaveFile::longNames()
+{
+    QFETCH(int, nameBytes);
+    QFETCH(int, pathBytes);
+    QFETCH(bool, oldFile);
+
+    // As long as the system takes: a shell makes such a file, and so must the save.
+    QTemporaryDir dir;
+    QByteArray folder = Native(dir.path());
+    if (pathBytes > 0) {
+        // Folders of up to 255 bytes each, down to where the name fills the path.
+        while (folder.size() + 1 + nameBytes < pathBytes) {
+            const qsizetype room = pathBytes - nameBytes - folder.size() - 2;
+            folder += '/' + QByteArray(std::clamp<qsizetype>(room, 1, 255), 'd');
+            QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        }
+    }
+    const qsizetype name = pathBytes > 0 ? pathBytes - folder.size() - 1 : nameBytes;
+    const QByteArray target = folder + '/' + QByteArray(name, 'n');
+    QCOMPARE(target.size(), pathBytes > 0 ? pathBytes : folder.size() + 1 + nameBytes);
+    const QString path = QFile::decodeName(target);
+    if (oldFile)
+        QVERIFY(WriteAll(path, "old\n"));
+
+    QCOMPARE(SaveNew(path), QString());
+    QCOMPARE(ReadAll(path), QByteArray("new\n"));
+    QCOMPARE(Entries(QFile::decodeName(folder)), QList<QByteArray>{QByteArray(name, 'n')});
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "filebytes.h"
 #include "filedialogwatcher.h"
 #include "findcontrol.h"
 #include "form1.h"
@@ -74,6 +77,7 @@ private slots:
     void followsEachPlotCommand();
     void refusedValuesSaySo();
     void followsACommandWhoseRunFails();
+    void saveFigureThroughTheDialog_data();
     void saveFigureThroughTheDialog();
     void closingTheMainWindowEndsTheProgram();
     void overlayDrawsTheCurrent();
@@ -282,20 +286,44 @@ void TestThyristorActions::followsACommandWhoseRunFails()
     QCOMPARE(Cell(QStringLiteral("Ángulo de extinción β")), QStringLiteral("180"));
 }
 
+void TestThyristorActions::saveFigureThroughTheDialog_data()
+{
+    QTest::addColumn<bool>("otherName"); // the file replaced has a hard link
+    QTest::addColumn<QString>("says");   // the window's message; empty: none
+    QTest::newRow("a new file") << false << QString();
+    QTest::newRow("over a file with another name: said over the window")
+        << true << "«%1» se guardó, pero su otro nombre (un enlace duro) conserva el contenido anterior";
+}
+
 void TestThyristorActions::saveFigureThroughTheDialog()
 {
+    QFETCH(bool, otherName);
+    QFETCH(QString, says);
+
     Graficar();
     QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_T, Qt::ControlModifier);
     QTRY_VERIFY(Analysis() && Analysis()->isVisible());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("informe.svg"));
+    const QString other = folder.filePath(QStringLiteral("otro.svg"));
+    if (otherName) {
+        QVERIFY(WriteAll(path, "old"));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    }
     FileDialogWatcher watcher(path);
     QTest::mouseClick(FindControl<QPushButton>(Analysis(), "saveFigure"), Qt::LeftButton);
     QTRY_COMPARE(watcher.proposed.size(), 1);
     QCOMPARE(watcher.captions.first(), QStringLiteral("Guardar figura"));
     QCOMPARE(QFileInfo(watcher.proposed.first()).fileName(), QStringLiteral("tiristor-2000V-0.165Hz-90grados.png"));
     QTRY_VERIFY(QFileInfo(path).size() > 1000);
-    QCOMPARE(watcher.messages.size(), 0);
+    if (says.isEmpty()) {
+        QCOMPARE(watcher.messages.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    QCOMPARE(watcher.messages.first().text, says.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(ReadAll(other), QByteArray("old"));
 }
 
 void TestThyristorActions::closingTheMainWindowEndsTheProgram()

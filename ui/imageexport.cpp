@@ -24,11 +24,14 @@ void SaveImageAs(QWidget* parent, const QImage& image, const QString& proposedNa
                                          QStringLiteral("Imágenes PNG (*.png)"));
     if (path.isEmpty())
         return;
+    QString message;
     try {
-        output::SavePng(path, image);
+        message = output::SavePng(path, image).notice;
     } catch (const output::SaveError& error) {
-        QMessageBox::warning(parent, ProgramName(), QString::fromUtf8(error.what()));
+        message = QString::fromUtf8(error.what());
     }
+    if (!message.isEmpty())
+        QMessageBox::warning(parent, ProgramName(), message);
 }
 
 } // namespace ui

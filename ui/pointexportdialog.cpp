@@ -31,7 +31,9 @@ void AskAndExportPoints(QWidget* parent, const output::PlotRecord& record,
     const output::CsvFormat format = filter == kSpreadsheetFilter ? output::CsvFormat::Spreadsheet : output::CsvFormat::Plain;
     try {
         LongRunProgress progress(parent, QStringLiteral("Exportando los puntos"), stillLive);
-        output::ExportPoints(record, path, format, progress.Observer());
+        const output::Saved saved = output::ExportPoints(record, path, format, progress.Observer());
+        if (!saved.notice.isEmpty())
+            report(saved.notice);
     } catch (const output::SaveError& error) {
         report(QString::fromStdString(error.what()));
     }

@@ -77,7 +77,14 @@ void ThyristorActions::Open()
         const auto ask = [](QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter) {
             return AskSaveFileName(parent, caption, proposedName, filter);
         };
-        m_analysisWindow = m_module->createWindow({ask, ProgramName(), output::SaveAtomically}, m_window);
+        // What a save that went through has to tell is said over the window that saved.
+        const auto save = [this](const QString& path, const std::function<bool(QIODevice&)>& write) {
+            const output::Saved saved = output::SaveAtomically(path, write);
+            if (!saved.notice.isEmpty())
+                QMessageBox::warning(m_analysisWindow, ProgramName(), saved.notice);
+            return saved.written;
+        };
+        m_analysisWindow = m_module->createWindow({ask, ProgramName(), save}, m_window);
         const std::optional<simulation::CircuitParameters> command = m_lastCommand();
         m_module->showCommand(m_analysisWindow, command ? *command : m_fields(),
                               command ? analysis::Source::PlotCommand : analysis::Source::Fields);
