@@ -25,14 +25,13 @@
 
 namespace {
 
-// The relations are checked to rounding where the values are far from both
-// ends of a double's range: a value below the smallest normal double has lost
-// digits, and where a square would overflow the model has scaled its way
-// round it. Twelve digits of the RMS value's quadrature and the peak's root
-// are enough for one in 1e9.
-constexpr double kTolerance = 1e-9;
-constexpr double kSmallest = 1e-290;
-constexpr double kLargest = 1e290;
+// The relations are checked to rounding where the values are well inside a
+// double's normal range: a value below the smallest normal double has lost
+// digits of its own. The RMS value's quadrature keeps thirteen digits, the
+// peak's root all of them; one in 1e12 leaves room for both.
+constexpr double kTolerance = 1e-12;
+constexpr double kSmallest = 1e-300;
+constexpr double kLargest = 1e300;
 // A characteristic of more rows adds time, not coverage.
 constexpr std::size_t kMostRows = 16;
 
