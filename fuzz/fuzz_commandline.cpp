@@ -7,10 +7,12 @@
 // once for each field text not read whole, before anything else; its CSV, to
 // the standard output or to a file, in either format, must have the header and
 // then one line per point the run drew, each number the shortest text of the
-// very double the run computed, as an independent run gives them.
+// very double the run computed, as an independent run gives them. The
+// thyristor's analysis and waveform, likewise, are the bytes of an independent
+// analysis of the same field texts, or its refusal, with nothing written.
 //
-// Output files are never where the arguments say: each goes to one of two
-// names in a private folder, one of them in a folder that does not exist.
+// Output files are never where the arguments say: each goes to a name of its
+// own in a private folder, or in a folder there that does not exist.
 #include <array>
 #include <bit>
 #include <charconv>
@@ -35,11 +37,15 @@
 #include "runtimeerror.h"
 #include "scalecheck.h"
 #include "textnumber.h"
+#include "thyristorcsv.h"
+#include "waveform.h"
 
 namespace {
 
 // Longer runs add time, not coverage; the plot command's fuzzer takes them.
 constexpr double kMostSteps = 20000;
+constexpr std::size_t kMostRows = 200;
+constexpr int kMostSamples = 20000;
 
 [[noreturn]] void Fail(const char* what, const QByteArray& detail = {})
 {
@@ -201,6 +207,39 @@ void CheckCsv(const QByteArray& csv, const std::vector<Drawn>& expected, bool co
     }
 }
 
+// The thyristor's outputs of an independent analysis of the field texts: its
+// CSVs, or the refusal's sentence.
+struct ExpectedAnalysis {
+    QByteArray analysis;
+    QByteArray waveform;
+    QByteArray refusal;
+};
+
+ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::CommandLine& command)
+{
+    const thyristor::Circuit circuit{ui::TextToNumber(texts[0]), ui::TextToNumber(texts[1]), ui::TextToNumber(texts[2]),
+                                     ui::TextToNumber(texts[3]), ui::TextToNumber(texts[4]), command.freewheelingDiode};
+    ExpectedAnalysis expected;
+    try {
+        std::vector<thyristor::Quantities> rows;
+        std::vector<thyristor::Sample> samples;
+        if (!command.analysis.isEmpty()) {
+            rows = command.sweep ? thyristor::Characteristic(circuit, command.sweep->from, command.sweep->to, command.sweep->step)
+                                 : std::vector{thyristor::Analyse(circuit)};
+        }
+        if (!command.waveform.isEmpty())
+            samples = thyristor::Waveform(circuit).TwoPeriods(command.samples);
+        QBuffer analysis(&expected.analysis), waveform(&expected.waveform);
+        analysis.open(QIODevice::WriteOnly);
+        waveform.open(QIODevice::WriteOnly);
+        output::WriteAnalysisCsv(rows, analysis);
+        output::WriteWaveformCsv(samples, waveform);
+    } catch (const thyristor::InvalidCircuit& e) {
+        expected.refusal = QByteArray(e.what()) + '\n';
+    }
+    return expected;
+}
+
 struct Session {
     Session()
     {
@@ -215,16 +254,71 @@ struct Session {
 
     // Where an output named `path` goes instead: `name` in the private
     // folder, or in one that does not exist when the path names a folder.
+    // Nothing of an earlier input is left under that name.
     QString Redirect(const QString& path, const QString& name) const
     {
+        QFile::remove(folder.filePath(name));
         if (path.isEmpty() || path == QLatin1String("-"))
             return path;
         return folder.filePath(path.contains(QLatin1Char('/')) ? QStringLiteral("no-existe/") + name : name);
     }
 
+    // The bytes of an output written to `path` (after Redirect), or to the
+    // standard output; none when no file is there.
+    std::optional<QByteArray> Written(const QString& path, const QBuffer& out) const
+    {
+        if (path == QLatin1String("-"))
+            return out.data();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
     QApplication* app;
     QTemporaryDir folder;
 };
+
+// The analysis and the waveform: a documented status, the independent
+// analysis' bytes where written, the refusal's sentence and no output where
+// refused.
+void CheckAnalysisRun(const Session& session, cli::CommandLine& command, const std::array<QString, 7>& texts,
+                      QBuffer& out, QBuffer& err)
+{
+    // Longer runs add time, not coverage.
+    if (command.sweep && thyristor::SweepAngles(command.sweep->from, command.sweep->to, command.sweep->step).size() > kMostRows)
+        return;
+    if (command.samples > kMostSamples)
+        return;
+    command.analysis = session.Redirect(command.analysis, QStringLiteral("analisis.csv"));
+    command.waveform = session.Redirect(command.waveform, QStringLiteral("onda.csv"));
+
+    const int status = cli::RunBatch(command, out, err);
+    if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
+        Fail("an analysis with an undocumented status");
+    const QByteArray messages = AfterWarnings(err.data(), command);
+    if ((status == cli::kExitDone) != messages.isEmpty())
+        Fail("an analysis that says something and ends as done, or the reverse", messages);
+    const ExpectedAnalysis expected = AnalyseAlone(texts, command);
+    if ((status == cli::kExitAnalysisUndefined) != !expected.refusal.isEmpty())
+        Fail("an analysis refused where the model analyses it, or the reverse", messages);
+    if (status == cli::kExitAnalysisUndefined) {
+        if (messages != expected.refusal)
+            Fail("a refused analysis without the model's sentence", messages);
+        if (!out.data().isEmpty() || QFile::exists(command.analysis) || QFile::exists(command.waveform))
+            Fail("a refused analysis that wrote something", out.data().left(200));
+        return;
+    }
+    for (const auto& [path, bytes] : {std::pair{command.analysis, expected.analysis}, std::pair{command.waveform, expected.waveform}}) {
+        if (path.isEmpty())
+            continue;
+        const std::optional<QByteArray> written = session.Written(path, out);
+        if (status == cli::kExitDone && !written)
+            Fail("an analysis' output reported written that is not there");
+        if (written && *written != bytes)
+            Fail("an analysis' output that differs from the model's", written->left(2000));
+    }
+}
 
 } // namespace
 
@@ -252,13 +346,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::array<QString, 7> texts = FieldTexts(command);
     // The window itself is the plot command's fuzzer's.
-    if (command.action != cli::CommandLine::Action::Batch || !(std::fabs(ui::TextToNumber(texts[6])) <= kMostSteps))
+    if (command.action != cli::CommandLine::Action::Batch)
+        return 0;
+    if (!command.analysis.isEmpty() || !command.waveform.isEmpty()) {
+        CheckAnalysisRun(session, command, texts, out, err);
+        return 0;
+    }
+    if (!(std::fabs(ui::TextToNumber(texts[6])) <= kMostSteps))
         return 0;
 
     const bool csvToFile = !command.csv.isEmpty() && command.csv != QLatin1String("-");
     command.csv = session.Redirect(command.csv, QStringLiteral("salida.csv"));
     command.png = session.Redirect(command.png, QStringLiteral("salida.png"));
-    QFile::remove(session.folder.filePath(QStringLiteral("salida.csv")));
 
     const int status = cli::RunBatch(command, out, err);
     if (status != cli::kExitDone && status != cli::kExitRunTimeError && status != cli::kExitScaleRefused

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang, ASan and UBSan in build/fuzz and runs
 # them side by side for a bounded time (FUZZ_SECONDS, 60 by default), each from
-# its seed corpus in fuzz/corpus/<target>. The plot command runs twice: on a
+# its seed corpus in fuzz/corpus/<target> and with the dictionary
+# fuzz/<target>.dict where there is one. The plot command runs twice: on a
 # device pixel ratio of 1 and of 1.5. Prints each run's executions per second
 # and the coverage it reached; any finding fails the run, and the inputs that
 # caused it are left in build/fuzz/run-<name>/.
@@ -12,7 +13,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF
-cmake --build build/fuzz --parallel "$(nproc)" --target fuzz_textnumber fuzz_plotcommand fuzz_commandline
+cmake --build build/fuzz --parallel "$(nproc)" --target fuzz_textnumber fuzz_plotcommand fuzz_commandline fuzz_thyristor
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -24,6 +25,7 @@ runs=(
     "plotcommand plotcommand 1"
     "plotcommand-1.5 plotcommand 1.5"
     "commandline commandline 1"
+    "thyristor thyristor 1"
 )
 names=()
 pids=()
@@ -33,8 +35,10 @@ for entry in "${runs[@]}"; do
     rm -rf "$run"
     mkdir -p "$run/corpus"
     cp fuzz/corpus/"$target"/* "$run/corpus/"
+    dictionary=()
+    [ ! -f "fuzz/$target.dict" ] || dictionary=(-dict="$PWD/fuzz/$target.dict")
     (cd "$run" && QT_SCALE_FACTOR=$scale exec "../fuzz/fuzz_$target" -max_total_time="$seconds" \
-        -max_len=4096 -timeout=20 -print_final_stats=1 corpus >log 2>&1) &
+        -max_len=4096 -timeout=20 -print_final_stats=1 "${dictionary[@]}" corpus >log 2>&1) &
     names+=("$name")
     pids+=($!)
 done

@@ -1250,6 +1250,12 @@ void TestCommandLine::analysisCsv_data()
                                                          << kAnalysisHeader + AnalysisLine(thyristor::Analyse(DefaultCircuit(200))) << QString();
     QTest::newRow("the angle as read, the others over the firing's period") << QStringList{"--angulo", "-330"}
                                                                             << kAnalysisHeader + AnalysisLine(thyristor::Analyse(DefaultCircuit(-330))) << QString();
+    QTest::newRow("R -0 read as 0") << QStringList{"--resistencia", "-0"} << kAnalysisHeader + AnalysisLine(thyristor::Analyse({2000, 0.165, 90, 0, 100, false})) << QString();
+    QTest::newRow("L -0 read as 0") << QStringList{"--inductancia", "-0.0e5"} << kAnalysisHeader + AnalysisLine(thyristor::Analyse({2000, 0.165, 90, 1000, 0, false})) << QString();
+    QTest::newRow("R/ωL below a double, with the diode") << QStringList{"--resistencia", "1e-300", "--inductancia", "1e300", "--diodo-libre"}
+                                                         << kAnalysisHeader + AnalysisLine(thyristor::Analyse({2000, 0.165, 90, 1e-300, 1e300, true})) << QString();
+    QTest::newRow("squares beyond a double") << QStringList{"--amplitud", "1e300", "--resistencia", "1e300", "--inductancia", "1e300"}
+                                             << kAnalysisHeader + AnalysisLine(thyristor::Analyse({1e300, 0.165, 90, 1e300, 1e300, false})) << QString();
     QByteArray sweep = kAnalysisHeader;
     for (const double alpha : {0.0, 45.0, 90.0, 135.0, 180.0})
         sweep += AnalysisLine(thyristor::Analyse(DefaultCircuit(alpha, true)));
@@ -1330,13 +1336,11 @@ void TestCommandLine::analysisStatuses_data()
     QTest::newRow("output not written") << QStringList{"--analisis", "/nonexistent-folder/a.csv"} << 4 << "«/nonexistent-folder/a.csv»";
     QTest::newRow("a full device") << QStringList{"--forma-de-onda", "/dev/full"} << 4 << "«/dev/full»";
     QTest::newRow("usage error") << QStringList{"--analisis", "-", "--muestras", "3"} << 2 << "«--muestras»";
-    // A time beyond the double range, from a frequency that Validate takes.
-    QTest::newRow("a waveform value that is not finite")
-        << QStringList{"--frecuencia", "1e-310", "--forma-de-onda", "-", "--muestras", "3"} << 5
-        << "No se escribe el CSV de la forma de onda: «t_s» de su fila 2 no es un número finito";
+    QTest::newRow("a current beyond a double, not an abort") << QStringList{"--resistencia", "5e-324", "--frecuencia", "50", "--inductancia", "100", "--diodo-libre", "--analisis", "-"} << 5 << "«Amplitud (V)» es demasiado grande";
+    QTest::newRow("two periods beyond a double") << QStringList{"--frecuencia", "1e-310", "--forma-de-onda", "-", "--muestras", "3"} << 5 << "«Frecuencia (Hz)» es demasiado pequeña";
     QTest::newRow("a waveform refused, the analysis beside it not written either")
         << QStringList{"--frecuencia", "1e-310", "--analisis", "-", "--forma-de-onda", "/dev/null", "--muestras", "3"} << 5
-        << "«t_s» de su fila 2 no es un número finito";
+        << "«Frecuencia (Hz)» es demasiado pequeña";
 }
 
 void TestCommandLine::analysisStatuses()

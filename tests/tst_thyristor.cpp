@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include <QtTest>
 
@@ -252,6 +257,15 @@ private slots:
     void inductiveLoad();
     void limitsAreApproached_data();
     void limitsAreApproached();
+    void otherUnits_data();
+    void otherUnits();
+    void longTimeConstantWithTheDiode_data();
+    void longTimeConstantWithTheDiode();
+    void powerFactorWithoutThePower_data();
+    void powerFactorWithoutThePower();
+    void negativeZero_data();
+    void negativeZero();
+    void waveformTimeBeyondADouble();
     void firingAtLoadAngle();
     void alphaIsAPhase_data();
     void alphaIsAPhase();
@@ -520,6 +534,183 @@ void TestThyristor::limitsAreApproached()
         QVERIFY(std::abs(b.voAverage) <= 1e-9 * a.voRms);
 }
 
+void TestThyristor::otherUnits_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::addColumn<Circuit>("base");
+    QTest::addColumn<double>("volts"); // the circuit's voltages over the base's
+    QTest::addColumn<double>("amperes");
+    for (const bool diode : {false, true}) {
+        const char* with = diode ? " diodo" : "";
+        const Circuit defaults{2000, 0.165, 90, 1000, 100, diode};
+        QTest::addRow("Vm 1e-160%s", with) << Circuit{1e-160, 0.165, 90, 1000, 100, diode} << defaults << 5e-164 << 5e-164;
+        QTest::addRow("Vm 1e200, R 1e100, L 0%s", with) << Circuit{1e200, 0.165, 90, 1e100, 0, diode}
+                                                        << Circuit{2000, 0.165, 90, 1000, 0, diode} << 5e196 << 5e99;
+        QTest::addRow("Vm, R, L 1e300%s", with) << Circuit{1e300, 0.165, 90, 1e300, 1e300, diode}
+                                                << Circuit{1, 0.165, 90, 1, 1, diode} << 1e300 << 1.0;
+        QTest::addRow("Vm, R, L 1e-300%s", with) << Circuit{1e-300, 0.165, 30, 1e-300, 1e-300, diode}
+                                                 << Circuit{1, 0.165, 30, 1, 1, diode} << 1e-300 << 1.0;
+    }
+}
+
+// The same circuit in other units has the same angles and power factor, and
+// its values scaled, wherever they fit in a normal double: no square of a
+// value may overflow or underflow on the way.
+void TestThyristor::otherUnits()
+{
+    QFETCH(Circuit, circuit);
+    QFETCH(Circuit, base);
+    QFETCH(double, volts);
+    QFETCH(double, amperes);
+    const Quantities q = thyristor::Analyse(circuit);
+    const Quantities b = thyristor::Analyse(base);
+    QCOMPARE(q.conduction, b.conduction);
+    QVERIFY2(Relative(q.powerFactor, b.powerFactor) <= 1e-13, qPrintable(QString::number(q.powerFactor, 'g', 17)));
+    const struct {
+        const char* name;
+        double value, base, scale;
+    } values[] = {
+        {"beta", q.betaDegrees, b.betaDegrees, 1},
+        {"theta", q.thetaDegrees, b.thetaDegrees, 1},
+        {"io media", q.ioAverage, b.ioAverage, amperes},
+        {"io eficaz", q.ioRms, b.ioRms, amperes},
+        {"io pico", q.ioPeak, b.ioPeak, amperes},
+        {"vo media", q.voAverage, b.voAverage, volts},
+        {"vo eficaz", q.voRms, b.voRms, volts},
+        {"p", q.power, b.power, volts * amperes},
+        {"s", q.apparentPower, b.apparentPower, volts * amperes},
+    };
+    for (const auto& value : values) {
+        const double expected = value.base * value.scale;
+        if (!(std::abs(expected) >= std::numeric_limits<double>::min()))
+            continue;
+        QVERIFY2(Relative(value.value, expected) <= 1e-13,
+                 qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(value.name)).arg(value.value, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
+}
+
+void TestThyristor::longTimeConstantWithTheDiode_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // R/ωL from 1e-203 to one that rounds to 0.
+    QTest::newRow("R/ωL 1e-203") << Circuit{100, 50, 60, 1e-200, 3, true};
+    QTest::newRow("R/ωL 1e-157, L 1e160") << Circuit{2000, 0.165, 90, 1000, 1e160, true};
+    QTest::newRow("R/ωL rounds to 0, R 1e-300") << Circuit{2000, 0.165, 90, 1e-300, 1e300, true};
+    QTest::newRow("R/ωL rounds to 0, R 1e-320") << Circuit{1e-300, 50, 150, 1e-320, 100, true};
+    // Found by the model's fuzzer: the average was taken from a voltage below
+    // the smallest normal double, 2 % above the RMS value.
+    QTest::newRow("Vm below the normal doubles") << Circuit{3.6560857792252244e-322, 0.165, 0, 1.5379710510002148e-304, 32768, true};
+}
+
+// With the diode and ωτ far above the period the load current is constant:
+// Vm·(1 + cos α)/2πR, carried by the thyristor from α to 180°.
+void TestThyristor::longTimeConstantWithTheDiode()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double alpha = circuit.alphaDegrees * kPi / 180;
+    const double share = (1 + std::cos(alpha)) / (2 * kPi);
+    const double current = circuit.vm / circuit.r * share;
+    const double sourceRms = current * std::sqrt((kPi - alpha) / (2 * kPi));
+    // A voltage or a power below the smallest normal double has lost digits of its own.
+    const auto near = [](double value, double expected) {
+        return !(std::abs(expected) >= std::numeric_limits<double>::min()) || Relative(value, expected) <= 1e-13;
+    };
+    for (const double value : {q.ioAverage, q.ioRms, q.ioPeak})
+        QVERIFY2(near(value, current), qPrintable(QStringLiteral("%1, expected %2").arg(value, 0, 'g', 17).arg(current, 0, 'g', 17)));
+    QVERIFY(near(q.voAverage, circuit.vm * share));
+    QVERIFY(near(q.apparentPower, circuit.vm / std::numbers::sqrt2 * sourceRms));
+    // P/S = √2·R·I²/(Vm·Is), where R·I/Vm is the share and I/Is depends on α alone.
+    QVERIFY(near(q.powerFactor, std::numbers::sqrt2 * share * std::sqrt(2 * kPi / (kPi - alpha))));
+    QCOMPARE(q.conduction, Conduction::Continua);
+    const thyristor::Waveform wave(circuit);
+    for (const double angle : {0.0, circuit.alphaDegrees, 170.0, 300.0})
+        QVERIFY(near(wave.AtAngle(angle).i, current));
+}
+
+void TestThyristor::powerFactorWithoutThePower_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::newRow("defaults") << kDefaults;
+    QTest::newRow("Vm 1e-160") << Circuit{1e-160, 0.165, 90, 1000, 100, false};
+    QTest::newRow("f 1e300, L 0.001") << Circuit{2000, 1e300, 90, 1000, 0.001, false};
+    QTest::newRow("Vm 1e-200, L 0") << Circuit{1e-200, 50, 45, 1e10, 0, false};
+}
+
+// Without the diode the source's current is the load's: P/S = √2·R·Irms/Vm,
+// however small the power itself.
+void TestThyristor::powerFactorWithoutThePower()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double expected = std::numbers::sqrt2 * (circuit.r * q.ioRms) / circuit.vm;
+    QVERIFY(expected > 0);
+    QVERIFY2(Relative(q.powerFactor, expected) <= 1e-13, qPrintable(QStringLiteral("%1, expected %2").arg(q.powerFactor, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+}
+
+void TestThyristor::negativeZero_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::addColumn<Circuit>("zero");
+    for (const bool diode : {false, true}) {
+        const char* with = diode ? " diodo" : "";
+        QTest::addRow("Vm%s", with) << Circuit{-0.0, 0.165, 90, 1000, 100, diode} << Circuit{0, 0.165, 90, 1000, 100, diode};
+        QTest::addRow("f%s", with) << Circuit{2000, -0.0, 90, 1000, 100, diode} << Circuit{2000, 0, 90, 1000, 100, diode};
+        QTest::addRow("alpha%s", with) << Circuit{2000, 0.165, -0.0, 1000, 100, diode} << Circuit{2000, 0.165, 0, 1000, 100, diode};
+        QTest::addRow("R%s", with) << Circuit{2000, 0.165, 90, -0.0, 100, diode} << Circuit{2000, 0.165, 90, 0, 100, diode};
+        QTest::addRow("L%s", with) << Circuit{2000, 0.165, 90, 1000, -0.0, diode} << Circuit{2000, 0.165, 90, 1000, 0, diode};
+        QTest::addRow("R and L%s", with) << Circuit{2000, 0.165, 90, -0.0, -0.0, diode} << Circuit{2000, 0.165, 90, 0, 0, diode};
+    }
+}
+
+// −0 is 0: the same results to the bit, or the same refusal.
+void TestThyristor::negativeZero()
+{
+    QFETCH(Circuit, circuit);
+    QFETCH(Circuit, zero);
+    const auto analysed = [](const Circuit& c) -> std::variant<Quantities, std::pair<Field, std::string>> {
+        try {
+            return thyristor::Analyse(c);
+        } catch (const thyristor::InvalidCircuit& e) {
+            return std::pair{e.field(), std::string(e.what())};
+        }
+    };
+    const auto q = analysed(circuit);
+    const auto reference = analysed(zero);
+    QCOMPARE(q.index(), reference.index());
+    if (const auto* refusal = std::get_if<1>(&q)) {
+        QCOMPARE(refusal->first, std::get<1>(reference).first);
+        QCOMPARE(refusal->second, std::get<1>(reference).second);
+        return;
+    }
+    const Quantities& a = std::get<0>(q);
+    const Quantities& b = std::get<0>(reference);
+    const double as[] = {a.alphaDegrees, a.betaDegrees, a.gammaDegrees, a.thetaDegrees, a.ioAverage, a.ioRms, a.ioPeak, a.voAverage, a.voRms, a.power, a.apparentPower, a.powerFactor};
+    const double bs[] = {b.alphaDegrees, b.betaDegrees, b.gammaDegrees, b.thetaDegrees, b.ioAverage, b.ioRms, b.ioPeak, b.voAverage, b.voRms, b.power, b.apparentPower, b.powerFactor};
+    for (std::size_t j = 0; j < std::size(as); ++j)
+        QVERIFY2(std::bit_cast<std::uint64_t>(as[j]) == std::bit_cast<std::uint64_t>(bs[j]), qPrintable(QStringLiteral("value %1: %2, for 0 %3").arg(j).arg(as[j]).arg(bs[j])));
+    QCOMPARE(a.conduction, b.conduction);
+    const thyristor::Waveform wave(circuit);
+    QVERIFY(!std::signbit(wave.circuit().alphaDegrees) && !std::signbit(wave.circuit().r) && !std::signbit(wave.circuit().l));
+}
+
+// The analysis has no time, but the waveform's two periods must fit in a double.
+void TestThyristor::waveformTimeBeyondADouble()
+{
+    const Circuit c{2000, 1e-310, 90, 1000, 100, false};
+    QVERIFY(std::isfinite(thyristor::Analyse(c).ioRms));
+    try {
+        const thyristor::Waveform wave(c);
+        QFAIL(qPrintable(QStringLiteral("sampled; the last sample at t = %1").arg(wave.TwoPeriods(2).back().t)));
+    } catch (const thyristor::InvalidCircuit& e) {
+        QCOMPARE(e.field(), Field::F);
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("Frecuencia (Hz)")), e.what());
+    }
+    // Just above, every sample's time is a number.
+    for (const thyristor::Sample& s : thyristor::Waveform(Circuit{2000, 1e-307, 90, 1000, 100, false}).TwoPeriods(5))
+        QVERIFY(std::isfinite(s.t));
+}
+
 // Fired at the load angle the current has no transient: it ends at 180° + θ.
 void TestThyristor::firingAtLoadAngle()
 {
@@ -621,6 +812,7 @@ void TestThyristor::refused_data()
     QTest::newRow("2πf beyond a double") << Circuit{2000, 1e308, 90, 1000, 100, false} << Field::F << "Frecuencia (Hz)";
     QTest::newRow("ωL beyond a double") << Circuit{2000, 1e300, 90, 1000, 1e10, false} << Field::L << "Inductancia (H)";
     QTest::newRow("power beyond a double") << Circuit{1e300, 50, 90, 1, 0, false} << Field::Vm << "Amplitud (V)";
+    QTest::newRow("current beyond a double, R/ωL below one") << Circuit{2000, 50, 90, 5e-324, 100, true} << Field::Vm << "Amplitud (V)";
 }
 
 void TestThyristor::refused()

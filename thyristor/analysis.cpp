@@ -65,21 +65,29 @@ void Fill(const SteadyState& state, Quantities& q)
     const double unit = state.currentUnit;
     const double epsilon = state.epsilon;
     const double halfSine = std::sin(epsilon / 2);
-    // Vm·(cos α − cos π)/2π, the load voltage's average up to the source's zero.
-    const double averageToZero = vm * halfSine * halfSine / kPi;
-    // Vm²/2π·∫ sin² from α to π.
-    const double squareToZero = vm * vm * YMinusSin(2 * epsilon) / (8 * kPi);
+    // (cos α − cos π)/2π, the load voltage's average up to the source's zero
+    // in Vm, and the current's in Vm/R where that is the unit.
+    const double averageToZeroInUnits = halfSine * halfSine / kPi;
+    const double averageToZero = vm * averageToZeroInUnits;
+    // 1/2π·∫ sin² from α to π: the load voltage's mean square up to the
+    // source's zero, in Vm², so that no square of a value over- or underflows.
+    const double squareToZero = YMinusSin(2 * epsilon) / (8 * kPi);
+    // The load's and the source's RMS currents in currentUnit, and R times
+    // currentUnit in Vm, of which the power factor is made.
+    double loadRms = 0;
     double sourceRms = 0;
+    double drop = 0;
     switch (state.load) {
     case SteadyState::Load::None:
         return;
     case SteadyState::Load::Resistive:
         q.voAverage = averageToZero;
-        q.ioAverage = unit * halfSine * halfSine / kPi;
-        q.voRms = std::sqrt(squareToZero);
-        q.ioRms = q.voRms / state.r;
+        q.ioAverage = averageToZeroInUnits * unit;
+        loadRms = std::sqrt(squareToZero);
+        sourceRms = loadRms;
+        drop = 1;
+        q.voRms = vm * loadRms;
         q.ioPeak = unit * (epsilon >= kPi / 2 ? 1 : std::sin(epsilon));
-        sourceRms = q.ioRms;
         q.conduction = Conduction::Discontinua;
         break;
     case SteadyState::Load::Inductive: {
@@ -87,37 +95,41 @@ void Fill(const SteadyState& state, Quantities& q)
         q.ioAverage = unit * (2 * epsilon * halfSine * halfSine - YMinusSin(epsilon)) / kPi;
         const double squares = Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; },
                                         state.gamma, state.k);
-        q.ioRms = unit * std::sqrt(squares / (2 * kPi));
-        q.voRms = std::sqrt(2 * squareToZero);
+        loadRms = std::sqrt(squares / (2 * kPi));
+        sourceRms = loadRms;
+        q.voRms = vm * std::sqrt(2 * squareToZero);
         q.ioPeak = unit * 2 * halfSine * halfSine;
-        sourceRms = q.ioRms;
         q.conduction = Conduction::Discontinua;
         break;
     }
     case SteadyState::Load::General: {
         const double conducting = Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; },
                                            state.gamma, state.k);
-        sourceRms = unit * std::sqrt(conducting / (2 * kPi));
+        sourceRms = std::sqrt(conducting / (2 * kPi));
         q.ioPeak = unit * PeakCurrent(state);
         if (state.diode) {
-            const double k = state.k;
             const double handover = state.atHandover;
-            const double freewheeling = handover * handover * -std::expm1(-2 * k * (2 * kPi - epsilon)) / (2 * k);
-            q.ioRms = unit * std::sqrt((conducting + freewheeling) / (2 * kPi));
+            const double freewheeling = handover * handover * DecayedSpan(2 * state.k, 2 * kPi - epsilon);
+            loadRms = std::sqrt((conducting + freewheeling) / (2 * kPi));
+            drop = 1;
             q.voAverage = averageToZero;
-            q.ioAverage = q.voAverage / state.r;
-            q.voRms = std::sqrt(squareToZero);
+            q.ioAverage = averageToZeroInUnits * unit;
+            q.voRms = vm * std::sqrt(squareToZero);
             q.conduction = Conduction::Continua;
             break;
         }
-        q.ioRms = sourceRms;
+        loadRms = sourceRms;
+        drop = state.k;
         const double tail = state.tail;
-        q.voRms = std::sqrt(squareToZero + vm * vm * YMinusSin(2 * tail) / (8 * kPi));
+        q.voRms = vm * std::sqrt(squareToZero + YMinusSin(2 * tail) / (8 * kPi));
         // Vm·(cos α − cos β)/2π cancels as β nears 2π − α, where R is small
         // against ωL; there the current's average is integrated instead.
         if (epsilon - tail >= epsilon / 4) {
-            q.voAverage = vm * std::sin((epsilon + tail) / 2) * std::sin((epsilon - tail) / 2) / kPi;
-            q.ioAverage = q.voAverage / state.r;
+            const double average = std::sin((epsilon + tail) / 2) * std::sin((epsilon - tail) / 2) / kPi;
+            q.voAverage = vm * average;
+            // Vo/R, as Vm/ωL·(Vo/Vm)/(R/ωL): no value below the smallest
+            // double on the way. R/ωL is far from 0 where the current ends this early.
+            q.ioAverage = unit * average / state.k;
         } else {
             q.ioAverage = unit * Integral([&state](double u) { return ConductingCurrent(state, u); }, state.gamma, state.k) / (2 * kPi);
             q.voAverage = state.r * q.ioAverage;
@@ -126,9 +138,12 @@ void Fill(const SteadyState& state, Quantities& q)
         break;
     }
     }
+    q.ioRms = unit * loadRms;
     q.power = state.r * q.ioRms * q.ioRms;
-    q.apparentPower = vm / std::numbers::sqrt2 * sourceRms;
-    q.powerFactor = q.apparentPower > 0 ? q.power / q.apparentPower : 0;
+    q.apparentPower = vm / std::numbers::sqrt2 * (unit * sourceRms);
+    // P/S = R·Irms²/(Vm/√2·Is,rms), in units: no power that underflows can
+    // make it 0.
+    q.powerFactor = sourceRms > 0 ? drop * std::numbers::sqrt2 * loadRms * loadRms / sourceRms : 0;
 }
 
 } // namespace
@@ -146,8 +161,9 @@ std::string_view ConductionName(Conduction conduction)
     return {};
 }
 
-Quantities Analyse(const Circuit& circuit)
+Quantities Analyse(const Circuit& given)
 {
+    const Circuit circuit = WithoutNegativeZeros(given);
     const SteadyState state = Solve(circuit);
     Quantities q;
     q.alphaDegrees = circuit.alphaDegrees;

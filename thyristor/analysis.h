@@ -44,7 +44,7 @@ struct Quantities {
 };
 
 // Throws InvalidCircuit (see Validate).
-Quantities Analyse(const Circuit& circuit);
+Quantities Analyse(const Circuit& given);
 
 // A Spanish sentence for the cases a student should be told about in words
 // (no conduction, L = 0, R = 0, α = 0); empty otherwise.

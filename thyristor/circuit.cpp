@@ -3,6 +3,7 @@
 #include "circuit.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace thyristor {
 
@@ -10,6 +11,14 @@ InvalidCircuit::InvalidCircuit(Field field, const std::string& message)
     : std::invalid_argument(message)
     , m_field(field)
 {
+}
+
+Circuit WithoutNegativeZeros(Circuit circuit)
+{
+    // x + 0 is x, but +0 for −0.
+    for (double* value : {&circuit.vm, &circuit.f, &circuit.alphaDegrees, &circuit.r, &circuit.l})
+        *value += 0.0;
+    return circuit;
 }
 
 void Validate(const Circuit& circuit)

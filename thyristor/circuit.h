@@ -38,6 +38,10 @@ private:
     Field m_field;
 };
 
+// The same circuit with every −0 read as 0: a zero's sign is no value of its
+// own, and it would reach the results (through atan2 and 1/x).
+Circuit WithoutNegativeZeros(Circuit circuit);
+
 // Throws InvalidCircuit for a non-finite value, Vm < 0, f <= 0, R < 0, L < 0,
 // R = L = 0, R = 0 with the diode (the current would grow without bound) and
 // values whose reactance or currents do not fit in a double.

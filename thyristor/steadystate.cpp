@@ -90,8 +90,18 @@ double YMinusSin(double y)
     return sum;
 }
 
-SteadyState Solve(const Circuit& circuit)
+double DecayedSpan(double k, double span)
 {
+    const double x = k * span;
+    // s·(1 − x/2 + x²/6 − …): the third term is below a double's rounding.
+    if (x < 1e-8)
+        return span * (1 - x / 2);
+    return -std::expm1(-x) / k;
+}
+
+SteadyState Solve(const Circuit& given)
+{
+    const Circuit circuit = WithoutNegativeZeros(given);
     Validate(circuit);
     SteadyState state;
     state.diode = circuit.freewheelingDiode;
@@ -135,8 +145,13 @@ SteadyState Solve(const Circuit& circuit)
     if (state.diode) {
         // The thyristor hands the current to the diode at the source's zero;
         // it then decays until the next firing. Periodic: i(0) = i(ε)·e^(−k(2π−ε)).
+        // However long the time constant, the current stays within a few
+        // times its average, Vm/R·(1 + cos α)/2π: Vm/R is the unit, and R/ωL
+        // may round to 0 without the current doing so.
+        state.currentUnit = circuit.vm / circuit.r;
+        state.drivenInUnits = state.k;
         state.gamma = state.epsilon;
-        state.atHandover = WeightedSine(state.k, state.epsilon) / -std::expm1(-2 * kPi * state.k);
+        state.atHandover = WeightedSine(state.k, state.epsilon) / DecayedSpan(state.k, 2 * kPi);
         state.atFiring = state.atHandover * std::exp(-state.k * (2 * kPi - state.epsilon));
     } else {
         state.tail = SolveTail(state.k, state.epsilon);
@@ -173,16 +188,16 @@ double ConductingCurrent(const SteadyState& state, double u)
     const double fromZero = CurrentFromZero(state, u);
     if (!state.diode)
         return fromZero;
-    return state.atFiring * std::exp(-state.k * u) + fromZero;
+    return state.atFiring * std::exp(-state.k * u) + state.drivenInUnits * fromZero;
 }
 
 double ConductingSlope(const SteadyState& state, double u)
 {
     // d/du of e^(−ku)·i(0) + ∫₀ᵘ e^(−kw) sin(α + u − w) dw.
     const double decay = std::exp(-state.k * u);
-    const double slope = decay * std::sin(state.epsilon) + SourceCosine(state, u) * WeightedCosine(state.k, u)
+    const double driven = decay * std::sin(state.epsilon) + SourceCosine(state, u) * WeightedCosine(state.k, u)
         + SourceSine(state, u) * WeightedSine(state.k, u);
-    return slope - state.k * state.atFiring * decay;
+    return state.drivenInUnits * driven - state.k * state.atFiring * decay;
 }
 
 double FreewheelingCurrent(const SteadyState& state, double w)

@@ -8,7 +8,8 @@ namespace thyristor {
 
 // The circuit solved for its periodic steady state. Angles are in radians
 // after the firing, u = ωt − α; currents are kept in units of Vm/ωL (of Vm/R
-// for a resistive load), where they stay near 1 whatever the values.
+// for a resistive load and with the diode), where they stay near 1 whatever
+// the values.
 struct SteadyState {
     enum class Load { None,      // nothing conducts
                       Resistive, // L = 0
@@ -30,13 +31,20 @@ struct SteadyState {
     double atFiring = 0;    // load current at u = 0, with the diode
     double atHandover = 0;  // at u = ε, with the diode
     double currentUnit = 0; // amperes per unit
+    // The current driven from zero at the firing, in units of Vm/ωL, is this
+    // many currentUnit: 1, or k where the unit is Vm/R.
+    double drivenInUnits = 1;
 };
 
 // Throws InvalidCircuit (see Validate).
-SteadyState Solve(const Circuit& circuit);
+SteadyState Solve(const Circuit& given);
 
 // y − sin y, summed as a series where the difference would cancel.
 double YMinusSin(double y);
+
+// ∫₀ˢ e^(−kw) dw, (1 − e^(−ks))/k: s at k = 0, and no division by a k
+// too small for its digits.
+double DecayedSpan(double k, double span);
 
 // sin(α + u), with the argument taken from the nearest zero of the sine.
 double SourceSine(const SteadyState& state, double u);

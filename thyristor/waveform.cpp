@@ -36,10 +36,14 @@ double SineOfDegrees(double degrees)
 } // namespace
 
 Waveform::Waveform(const Circuit& circuit)
-    : m_circuit(circuit)
-    , m_state(Solve(circuit))
-    , m_quantities(Analyse(circuit))
+    : m_circuit(WithoutNegativeZeros(circuit))
+    , m_state(Solve(m_circuit))
+    , m_quantities(Analyse(m_circuit))
 {
+    // The last sample is two periods on, at 720°/(360°·f).
+    if (!std::isfinite(720 / (360 * m_circuit.f)))
+        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» es demasiado pequeña para la forma de onda: dos periodos, "
+                                       "2/f, no caben en un número de doble precisión.");
 }
 
 Sample Waveform::AtAngle(double omegaTDegrees) const

@@ -23,7 +23,8 @@ struct Sample {
 };
 
 // The solved circuit, sampled at any angle or time of its periodic steady
-// state. Construction validates (InvalidCircuit) and analyses once.
+// state. Construction validates (InvalidCircuit, also for a frequency whose
+// two periods' time does not fit in a double) and analyses once.
 class Waveform {
 public:
     explicit Waveform(const Circuit& circuit);
