@@ -24,6 +24,7 @@
 #include "realkeys.h"
 #include "recordingsurface.h"
 #include "runtimeerror.h"
+#include "untilexit.h"
 
 using simulation::CircuitParameters;
 
@@ -562,11 +563,8 @@ void TestForm1::runAnswersFromItsStart()
     int status = -1;
     if (ends) {
         QTimer::singleShot(0, this, [&] { QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton); });
-        QTimer watchdog; // a run that ignored the action is ended by Cancelar; the loop by this
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
-        status = QCoreApplication::exec();
+        // A run that ignored the action is ended by Cancelar.
+        status = ExecUntilExit();
     } else {
         QTest::mouseClick(Control<QPushButton>("OnGraficar"), Qt::LeftButton);
     }
@@ -619,11 +617,7 @@ void TestForm1::exitEndsTheEventLoop()
         else
             m_form->close();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ExecUntilExit(), 0);
 }
 
 void TestForm1::windowShortcutsWinInEveryField_data()
@@ -704,11 +698,7 @@ void TestForm1::windowShortcutsWinInEveryField()
     });
     poll.start(20);
     QTimer::singleShot(0, this, [&keys] { PressKeys(keys); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(5000);
-    if (QCoreApplication::exec() == 0)
+    if (ExecUntilExit() == 0)
         seen = QStringLiteral("fin del programa");
 
     QCOMPARE(seen, outcome);
