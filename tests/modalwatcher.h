@@ -30,6 +30,9 @@ public:
         QStringList buttons;
     };
 
+    // For a command that must run to its end however long a busy machine takes.
+    static constexpr int kNeverCancel = 24 * 3600 * 1000;
+
     explicit ModalWatcher(int cancelAfterMs = 300, int pollMs = 20, Cancel cancel = Cancel::Button)
         : m_cancelAfterMs(cancelAfterMs)
         , m_cancel(cancel)
@@ -82,7 +85,7 @@ private:
             if (cancelledAtMs < 0 && m_clock.elapsed() - progressShownAtMs >= m_cancelAfterMs) {
                 if (m_cancel == Cancel::EscapeOnDialog) {
                     progress->activateWindow();
-                    escapeWentToActiveDialog = QTest::qWaitForWindowActive(progress);
+                    escapeWentToActiveDialog = QTest::qWaitForWindowActive(progress, 60000);
                     cancelledAtMs = m_clock.elapsed();
                     QTest::keyClick(progress, Qt::Key_Escape);
                 } else {

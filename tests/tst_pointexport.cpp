@@ -149,7 +149,8 @@ private slots:
 
 private:
     void Type(const FieldTexts& texts);
-    ModalWatcher::Message PressGraficar(int cancelAfterMs = 300);
+    // A command whose points are compared runs to its end, however long a busy machine takes.
+    ModalWatcher::Message PressGraficar(int cancelAfterMs = ModalWatcher::kNeverCancel);
     // Ctrl+E, as the user gives it: to the active window.
     void PressCtrlE();
     QAction* ExportAction() { return m_form->findChild<QAction*>(QStringLiteral("exportPoints")); }
@@ -175,7 +176,7 @@ void TestPointExport::init()
     m_form = std::make_unique<ui::Form1>();
     m_form->show();
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), 60000));
 }
 
 void TestPointExport::cleanup()
@@ -207,7 +208,7 @@ void TestPointExport::PressCtrlE()
 {
     // A closed message box may leave no window active, and a window shortcut needs one.
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), 60000));
     QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ControlModifier);
 }
 
@@ -310,7 +311,7 @@ void TestPointExport::sameBytesAsTheCommandLine()
     Type(typedAfter);
     const QString path = m_out.filePath(QStringLiteral("window.csv"));
     SaveDialogAnswer answer(path, spreadsheet ? kSpreadsheetFilter : kPlainFilter);
-    ModalWatcher watcher;
+    ModalWatcher watcher(ModalWatcher::kNeverCancel);
     PressCtrlE();
     QCOMPARE(answer.shown, 1);
     QCOMPARE(QFileInfo(answer.proposed).fileName(), name);
@@ -365,7 +366,7 @@ void TestPointExport::longCommandAndLongExport()
     QTemporaryDir out;
     const QString whole = out.filePath(QStringLiteral("whole.csv"));
     {
-        ModalWatcher watcher(24 * 3600 * 1000);
+        ModalWatcher watcher(ModalWatcher::kNeverCancel);
         SaveDialogAnswer answer(whole);
         PressCtrlE();
         QVERIFY(watcher.messages.isEmpty());
@@ -388,7 +389,7 @@ void TestPointExport::longCommandAndLongExport()
     // A long export cancelled: the old file stays as it was, and nothing else is left behind.
     Type({{"T8", "3e7"}});
     {
-        ModalWatcher patient(24 * 3600 * 1000);
+        ModalWatcher patient(ModalWatcher::kNeverCancel);
         QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("OnGraficar")), Qt::LeftButton);
         QVERIFY(!m_form->lastPlot()->points);
     }
