@@ -6,16 +6,26 @@ window manager (openbox), which gives each new window the keyboard focus,
 that Escape cancels a long run and a long export wherever the focus is.
 
 Usage: desktop-test.py PROGRAM (on a display of its own: tests/with-xvfb.sh).
-Input goes through xdotool (XTEST), properties and the close request through
-python3-xlib, as a window manager would send it."""
+Input goes through XTEST (xdotool, or python3-xlib where it is timed),
+properties and the close request through python3-xlib, as a window manager
+would send it.
+
+On a busy machine anything may take long: the test waits for what it expects
+(a window, a property, the pixels, the end of the program) with generous
+limits. Only what the user is promised is timed: that the program answers
+within a second. That second runs on the X server's clock, from the input to
+the window's going away, so that the time the test itself waits for the
+processor is not counted against the program."""
 
 import os
+import select
 import subprocess
 import sys
 import tempfile
 import time
 
-from Xlib import X, Xatom, display, protocol
+from Xlib import X, XK, Xatom, display, protocol
+from Xlib.ext import xtest
 
 PROGRAM = sys.argv[1]
 TITLE = "PROGRAMA PARA GRAFICAR EL FIRING DELAY ANGLE Y EL CONDUCTING ANGLE DEL SCR"
@@ -36,6 +46,8 @@ T3_AREA = (128, 448, 41, 19)
 x = display.Display()
 atom = x.intern_atom
 failures = []
+# What may take long on a loaded machine, in seconds; never what is timed.
+PATIENCE = 60
 
 
 def check(condition, what):
@@ -85,13 +97,74 @@ def visible_windows(title, prefix=False):
     return found
 
 
-def wait_for(predicate, seconds):
+def wait_for(predicate, seconds=PATIENCE):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if predicate():
             return True
         time.sleep(0.01)
     return predicate()
+
+
+# Events of this connection not yet asked for.
+received = []
+# An unmapped window of the test's own, whose property changes give the server's time.
+clock = x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
+
+
+def next_event(wanted, seconds=PATIENCE):
+    """The first event received that `wanted` accepts, or None after the time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        while x.pending_events():
+            received.append(x.next_event())
+        for number, event in enumerate(received):
+            if wanted(event):
+                return received.pop(number)
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        select.select([x], [], [], left)
+
+
+def stamp():
+    """Asks for the server's time at this point of the requests, sent with the next flush;
+    read it with stamped_time()."""
+    clock.change_property(atom("_TEST_CLOCK"), Xatom.STRING, 8, b"")
+
+
+def stamped_time():
+    event = next_event(lambda e: e.type == X.PropertyNotify and e.window.id == clock.id)
+    return event.time if event else None
+
+
+def timed(action, gone):
+    """Milliseconds on the server's clock from the action's input to the UnmapNotify or
+    DestroyNotify of the window `gone`, which is watched from before the input; None when it
+    did not go within PATIENCE seconds. The action sends its input on this connection, right
+    after the request that marks the start."""
+    gone.change_attributes(event_mask=X.StructureNotifyMask)
+    received.clear()
+    stamp()
+    action()
+    x.flush()  # the mark and the input in one go
+    started = stamped_time()
+    went = next_event(lambda e: e.type in (X.UnmapNotify, X.DestroyNotify) and e.window.id == gone.id)
+    if went is None or started is None:
+        return None
+    stamp()
+    x.flush()
+    ended = stamped_time()
+    return (ended - started) & 0xFFFFFFFF if ended is not None else None
+
+
+def send_keys(*names):
+    """Held in order, released in reverse: send_keys("Control_L", "q") is Ctrl+Q."""
+    codes = [x.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(x, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(x, X.KeyRelease, code)
 
 
 def pixels(window, area):
@@ -105,7 +178,7 @@ class Program:
     def __init__(self):
         self.process = subprocess.Popen([PROGRAM], stderr=subprocess.DEVNULL)
         # Found by the start of its title, so that a title with more in it is reported, not waited for.
-        if not wait_for(lambda: visible_windows(TITLE, prefix=True), 10):
+        if not wait_for(lambda: visible_windows(TITLE, prefix=True)):
             status = self.process.poll()
             self.process.kill()
             raise SystemExit(f"the window did not appear (program status {status})")
@@ -115,12 +188,19 @@ class Program:
     def click(self, point):
         xdotool("mousemove", "--window", self.window.id, point[0], point[1], "click", "1")
 
+    def send_click(self, point):
+        """As click(), on this connection, for timed()."""
+        at = self.window.translate_coords(x.screen().root, 0, 0)
+        xtest.fake_input(x, X.MotionNotify, x=point[0] - at.x, y=point[1] - at.y)
+        xtest.fake_input(x, X.ButtonPress, 1)
+        xtest.fake_input(x, X.ButtonRelease, 1)
+
     def type_into(self, point, text):
         self.click(point)
         xdotool("key", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "5", text)
 
-    def exited(self, seconds):
+    def exited(self, seconds=PATIENCE):
         """The exit status if the program ended within the time, else None."""
         try:
             return self.process.wait(seconds)
@@ -133,7 +213,6 @@ class Program:
             window=self.window, client_type=protocols, data=(32, [atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])
         )
         self.window.send_event(event)
-        x.flush()
 
     def end(self):
         if self.process.poll() is None:
@@ -160,18 +239,18 @@ def return_plots_and_ctrl_q_exits():
     program.click(T8)
     xdotool("key", "Return")
     magenta = lambda: pixels(program.window, PIC2_AREA).count((255, 0, 255))
-    check(wait_for(lambda: magenta() > 50, 2), "Return in a field plots")
+    check(wait_for(lambda: magenta() > 50), "Return in a field plots")
     # The field would take Ctrl+E as "end of line".
     xdotool("key", "Home", "ctrl+e")
-    check(wait_for(lambda: visible_windows("Exportar puntos"), 5), "Ctrl+E in a field opens Exportar puntos")
+    check(wait_for(lambda: visible_windows("Exportar puntos")), "Ctrl+E in a field opens Exportar puntos")
     # Without a window manager the dialog may not have the keyboard yet, above all in the slower sanitizer build.
     for dialog in visible_windows("Exportar puntos"):
         xdotool("windowfocus", "--sync", str(dialog.id))
     xdotool("key", "Escape")
-    check(wait_for(lambda: not visible_windows("Exportar puntos"), 5), "Escape closes the save dialog")
+    check(wait_for(lambda: not visible_windows("Exportar puntos")), "Escape closes the save dialog")
     xdotool("windowfocus", "--sync", program.window.id)  # no window manager gives it back
     xdotool("key", "ctrl+q")
-    status = program.exited(2)
+    status = program.exited()
     check(status == 0, f"Ctrl+Q ends the program with status 0 (status {status})")
     program.end()
 
@@ -182,7 +261,7 @@ def field_mark():
     xdotool("key", "Return")
     # The warning colour of the field's background.
     marked = lambda: pixels(program.window, T3_AREA).count((255, 220, 160)) > 300
-    check(wait_for(marked, 2), "a decimal comma marks Frecuencia after the plot")
+    check(wait_for(marked), "a decimal comma marks Frecuencia after the plot")
     before = {w.id for w in x.screen().root.query_tree().children}
     xdotool("mousemove", "--window", program.window.id, T3[0], T3[1])
     xdotool("mousemove_relative", "1", "0")
@@ -193,26 +272,28 @@ def field_mark():
                 return True
         return False
 
-    check(wait_for(tooltip_shown, 3), "hovering the marked field shows a tooltip")
+    check(wait_for(tooltip_shown), "hovering the marked field shows a tooltip")
     program.type_into(T3, "0.165")
-    check(wait_for(lambda: not marked(), 2), "correcting the text removes the mark")
+    check(wait_for(lambda: not marked()), "correcting the text removes the mark")
     program.end()
 
 
-def during_run(action, at, what):
-    """Starts a run with no end in sight, does the action after `at` seconds
-    and checks that the program ended with status 0 within a second of it."""
+def during_run(action, shown, what):
+    """Starts a run with no end in sight, does the action (sent on this
+    connection) a moment after the start or once the progress dialog is
+    `shown`, and checks that the window went within a second of the input and
+    the program ended with status 0."""
     program = Program()
     program.type_into(T8, "1e10")
     program.click(GRAFICAR)
-    time.sleep(at)
-    if at > 1:
-        check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), f"{what}: the progress dialog shows")
-    started = time.monotonic()
-    action(program)
-    status = program.exited(1)
-    took = time.monotonic() - started
-    check(status == 0, f"{what}: ends with status 0 within a second (status {status}, {took:.2f} s)")
+    if shown:
+        check(wait_for(lambda: visible_windows(DIALOG_TITLE)), f"{what}: the progress dialog shows")
+    else:
+        time.sleep(0.3)  # not a wait for anything: the moment to act, before the dialog
+    took = timed(lambda: action(program), program.window)
+    status = program.exited()
+    check(took is not None and took <= 1000 and status == 0,
+          f"{what}: ends with status 0 within a second (status {status}, {took} ms on the server's clock)")
     program.end()
 
 
@@ -222,15 +303,17 @@ def escape_after_click_on_blocked_window():
     program.click(GRAFICAR)
     time.sleep(0.3)
     program.click(PIC1)  # held back: the window is busy
-    check(wait_for(lambda: visible_windows(DIALOG_TITLE), 2), "Escape: the progress dialog shows")
+    dialogs = []
+    check(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), "Escape: the progress dialog shows")
     # The keyboard stays with the window the user clicked, as window managers
     # that keep new windows from taking the focus do.
     xdotool("windowfocus", "--sync", program.window.id)
-    xdotool("key", "Escape")
-    check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 1), "Escape after a click on the busy window cancels the run")
+    took = timed(lambda: send_keys("Escape"), dialogs[0]) if dialogs else None
+    check(took is not None and took <= 1000,
+          f"Escape after a click on the busy window cancels the run within a second ({took} ms on the server's clock)")
     check(program.process.poll() is None, "the program stays open after Escape")
     program.click(SALIR)
-    check(program.exited(2) == 0, "the window answers again: Salir ends it")
+    check(program.exited() == 0, "the window answers again: Salir ends it")
 
 
 def focused_window():
@@ -242,20 +325,20 @@ def escape_under_window_manager(program, started, where, what):
     window manager gives the focus), a click on the main window's `where`
     (held back by the run, but the manager moves the focus), then Escape."""
     dialogs = []
-    check(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs, 3), f"{what}: the progress dialog shows")
+    check(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), f"{what}: the progress dialog shows")
     if not dialogs:
         return False
     if where:
         program.click(where)
-        check(wait_for(lambda: focused_window() == program.window, 2), f"{what}: the main window has the focus")
+        check(wait_for(lambda: focused_window() == program.window), f"{what}: the main window has the focus")
     else:
-        check(wait_for(lambda: focused_window() == dialogs[0], 2), f"{what}: the dialog has the focus")
+        check(wait_for(lambda: focused_window() == dialogs[0]), f"{what}: the dialog has the focus")
     cancelled_at = time.monotonic() - started
-    xdotool("key", "Escape")
-    gone = wait_for(lambda: not visible_windows(DIALOG_TITLE), 1)
-    check(gone, f"{what}: Escape cancels within a second ({cancelled_at:.1f} s in)")
+    took = timed(lambda: send_keys("Escape"), dialogs[0])
+    gone = took is not None and took <= 1000
+    check(gone, f"{what}: Escape cancels within a second ({took} ms on the server's clock, {cancelled_at:.1f} s in)")
     check(program.process.poll() is None, f"{what}: the program stays open")
-    return gone
+    return took is not None
 
 
 def escape_cancels_under_window_manager():
@@ -265,7 +348,7 @@ def escape_cancels_under_window_manager():
     # later in its start than the check window, and a moment more: a window
     # mapped right after the check window appeared was, once in a while, never shown.
     started = lambda: all(root.get_full_property(atom(name), X.AnyPropertyType) for name in ("_NET_SUPPORTING_WM_CHECK", "_OB_THEME"))
-    if not wait_for(started, 5):
+    if not wait_for(started):
         check(False, "openbox starts")
         manager.kill()
         return
@@ -287,23 +370,23 @@ def escape_cancels_under_window_manager():
         else:
             program.click(GRAFICAR)
         if escape_under_window_manager(program, started, where, what):
-            check(cyan(program) > 0, f"{what}: what was drawn stays")
+            check(wait_for(lambda: cyan(program) > 0), f"{what}: what was drawn stays")
         program.end()
     # A long export, from a field (Ctrl+E there) or from Graficar's button (Tab to it).
     program = Program()
     program.type_into(T8, "3e7")
     xdotool("key", "Return")
-    check(wait_for(lambda: visible_windows(DIALOG_TITLE), 5), "a plot of 3e7 steps shows its progress")
-    check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 60), "a plot of 3e7 steps ends")
+    check(wait_for(lambda: visible_windows(DIALOG_TITLE)), "a plot of 3e7 steps shows its progress")
+    check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 4 * PATIENCE), "a plot of 3e7 steps ends")
     with tempfile.TemporaryDirectory() as folder:
         for number, (where, focus) in enumerate(((None, "the dialog"), (PIC1_CORNER, "a field"), (PIC1_CORNER, "the window"))):
             what = f"export under openbox, focus on {focus}"
             program.click(T7)
-            wait_for(lambda: focused_window() == program.window, 2)
+            wait_for(lambda: focused_window() == program.window)
             if focus == "the window":
                 xdotool("key", "Tab")  # from Escala to Graficar
             xdotool("key", "ctrl+e")
-            if not wait_for(lambda: visible_windows("Exportar puntos"), 3):
+            if not wait_for(lambda: visible_windows("Exportar puntos")):
                 check(False, f"{what}: Ctrl+E opens Exportar puntos")
                 continue
             target = os.path.join(folder, f"puntos{number}.csv")
@@ -312,6 +395,8 @@ def escape_cancels_under_window_manager():
             started = time.monotonic()
             xdotool("key", "Return")
             escape_under_window_manager(program, started, where, what)
+            # The temp file goes once the cancelled export has unwound.
+            wait_for(lambda: os.listdir(folder) == [])
             left = os.listdir(folder)
             check(left == [], f"{what}: nothing is left in the folder {left if left else ''}".rstrip())
     program.end()
@@ -322,10 +407,10 @@ def escape_cancels_under_window_manager():
 title_and_icon()
 return_plots_and_ctrl_q_exits()
 field_mark()
-for at in (0.3, 1.5):
-    during_run(Program.close_request, at, f"close request {at} s into a run")
-during_run(lambda p: p.click(SALIR), 0.3, "Salir 0.3 s into a run")
-during_run(lambda p: xdotool("key", "ctrl+q"), 0.3, "Ctrl+Q 0.3 s into a run")
+for shown in (False, True):
+    during_run(Program.close_request, shown, "close request " + ("with the progress dialog shown" if shown else "early in a run"))
+during_run(lambda p: p.send_click(SALIR), False, "Salir early in a run")
+during_run(lambda p: send_keys("Control_L", "q"), False, "Ctrl+Q early in a run")
 escape_after_click_on_blocked_window()
 escape_cancels_under_window_manager()
 

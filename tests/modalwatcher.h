@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <ctime>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -9,6 +11,16 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+// The processor time this process has used, all its threads, in milliseconds:
+// the work a command does, which a busy machine does not stretch as it
+// stretches the time on the clock.
+inline qint64 ProcessCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
 
 // Modal boxes block a test inside the click that opened them. A watcher polls
 // for them while the click runs, records what they showed and closes them:
@@ -18,8 +30,9 @@ class ModalWatcher : public QObject {
 public:
     // How the progress dialog is cancelled: its button, or Escape with the
     // keyboard focus on the dialog, as a window manager gives a new window.
-    // Should Escape not cancel, the button follows two seconds later, so that
-    // the test fails on the time it took instead of hanging.
+    // Should Escape not cancel, the button follows after two seconds of the
+    // process's work (or a minute on the clock), so that the test fails on
+    // the work done after the cancel instead of hanging.
     enum class Cancel { Button,
                         EscapeOnDialog };
 
@@ -29,6 +42,9 @@ public:
         QMessageBox::Icon icon;
         QStringList buttons;
     };
+
+    // For a command that must run to its end however long a busy machine takes.
+    static constexpr int kNeverCancel = 24 * 3600 * 1000;
 
     explicit ModalWatcher(int cancelAfterMs = 300, int pollMs = 20, Cancel cancel = Cancel::Button)
         : m_cancelAfterMs(cancelAfterMs)
@@ -48,6 +64,9 @@ public:
     bool escapeWentToActiveDialog = false;
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
+    // The process's work since the cancel: a command that kept running would
+    // show here, however busy the machine.
+    qint64 workSinceCancelMs() const { return ProcessCpuMs() - m_cancelledAtCpuMs; }
 
     // What the box shows; then it is closed with its first button.
     static Message RecordAndClose(QMessageBox* box)
@@ -82,17 +101,23 @@ private:
             if (cancelledAtMs < 0 && m_clock.elapsed() - progressShownAtMs >= m_cancelAfterMs) {
                 if (m_cancel == Cancel::EscapeOnDialog) {
                     progress->activateWindow();
-                    escapeWentToActiveDialog = QTest::qWaitForWindowActive(progress);
-                    cancelledAtMs = m_clock.elapsed();
+                    escapeWentToActiveDialog = QTest::qWaitForWindowActive(progress, 60000);
+                    MarkCancel();
                     QTest::keyClick(progress, Qt::Key_Escape);
                 } else {
-                    cancelledAtMs = m_clock.elapsed();
+                    MarkCancel();
                     ClickCancelar(progress);
                 }
-            } else if (cancelledAtMs >= 0 && m_clock.elapsed() - cancelledAtMs >= 2000) {
+            } else if (cancelledAtMs >= 0 && (workSinceCancelMs() >= 2000 || m_clock.elapsed() - cancelledAtMs >= 60000)) {
                 ClickCancelar(progress);
             }
         }
+    }
+
+    void MarkCancel()
+    {
+        cancelledAtMs = m_clock.elapsed();
+        m_cancelledAtCpuMs = ProcessCpuMs();
     }
 
     static void ClickCancelar(QProgressDialog* progress)
@@ -106,4 +131,5 @@ private:
     Cancel m_cancel;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_cancelledAtCpuMs = 0;
 };

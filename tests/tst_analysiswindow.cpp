@@ -35,6 +35,7 @@
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "savefile.h"
+#include "smalldisk.h"
 #include "waveform.h"
 
 using analysis::AnalysisWindow;
@@ -165,6 +166,8 @@ private slots:
     void exportData_data();
     void exportData();
     void exportRefusesValuesNotFinite();
+    void exportDataFails_data();
+    void exportDataFails();
     void legendTogglesASeries();
     void looksReadable_data();
     void looksReadable();
@@ -774,6 +777,61 @@ void TestAnalysisWindow::exportRefusesValuesNotFinite()
     QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
     QCOMPARE(ReadAll(m_nextPath), QByteArray("old\n"));
     QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("onda*")}, QDir::Files), QStringList{QStringLiteral("onda.csv")});
+}
+
+void TestAnalysisWindow::exportDataFails_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("target"); // "full disk": over an old file on a disk with no room left
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("waveform into a folder that is a file") << "exportWaveform"
+                                                           << "notas.txt/datos.csv"
+                                                           << "Una parte de la ruta no es una carpeta";
+    QTest::newRow("characteristic onto a folder") << "exportCharacteristic"
+                                                  << "carpeta"
+                                                  << "Es una carpeta";
+    QTest::newRow("waveform on a full disk, old file kept") << "exportWaveform"
+                                                            << "full disk"
+                                                            << "No queda espacio en el disco";
+}
+
+void TestAnalysisWindow::exportDataFails()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    QTemporaryDir folder;
+    QVERIFY(WriteAll(folder.filePath(QStringLiteral("notas.txt")), "notes"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("carpeta")));
+    std::unique_ptr<SmallDisk> disk;
+    if (target == QLatin1String("full disk")) {
+        disk = std::make_unique<SmallDisk>();
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->whyNot()));
+        m_nextPath = disk->filePath(QStringLiteral("datos.csv"));
+        QVERIFY(WriteAll(m_nextPath, "old\n"));
+        QCOMPARE(disk->Fill(0), qint64(0));
+    } else {
+        m_nextPath = folder.filePath(target);
+    }
+    Open(kDefaults);
+    ChooseWhenShown(action);
+    ModalWatcher watcher;
+    QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
+    QTRY_COMPARE(watcher.messages.size(), 1);
+    QCOMPARE(watcher.messages.first().text,
+             QStringLiteral("No se pudo escribir el archivo «%1»: %2").arg(m_nextPath, reason));
+    QCOMPARE(watcher.messages.first().title, QStringLiteral("Control de fase del SCR"));
+    QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(ReadAll(folder.filePath(QStringLiteral("notas.txt"))), QByteArray("notes"));
+    if (disk) {
+        QCOMPARE(ReadAll(m_nextPath), QByteArray("old\n"));
+        QCOMPARE(QDir(disk->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("datos.csv")});
+    } else {
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("carpeta"), QStringLiteral("notas.txt")}));
+    }
 }
 
 void TestAnalysisWindow::legendTogglesASeries()

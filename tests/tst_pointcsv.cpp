@@ -12,6 +12,7 @@
 #include <sched.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include "circuitrun.h"
@@ -27,6 +28,7 @@ using output::PointCsvWriter;
 using simulation::CircuitParameters;
 
 Q_DECLARE_METATYPE(CircuitParameters)
+Q_DECLARE_METATYPE(CsvFormat)
 
 namespace {
 
@@ -59,11 +61,11 @@ struct Collected {
 };
 
 // The writer's output for the whole run of `p`.
-Collected Written(const CircuitParameters& p)
+Collected Written(const CircuitParameters& p, CsvFormat format = CsvFormat::Plain)
 {
     Collected out;
     RecordingSurface pic1, pic2;
-    PointCsvWriter csv(out.Sink());
+    PointCsvWriter csv(out.Sink(), format);
     simulation::RunCircuit(p, pic1, pic2, {}, &csv);
     if (!csv.Finish())
         qFatal("a sink that takes everything failed");
@@ -143,6 +145,10 @@ private slots:
     void numbers();
     void matchesTheDrawing_data();
     void matchesTheDrawing();
+    void knownDigits_data();
+    void knownDigits();
+    void knownFiles_data();
+    void knownFiles();
     void streamsInChunks();
     void spreadsheetHasTheSameDigits();
     void failingSinkStopsTheRun_data();
@@ -280,6 +286,107 @@ void TestPointCsv::matchesTheDrawing()
         QCOMPARE(op.b, Narrowed(i));
         QCOMPARE(t, k == 1 ? 0.0 : 0 + (k - 2) * h);
     }
+}
+
+// Lines written down once from a run, not computed again here: the order of
+// the arithmetic in a step moves the last digit of some of them (the first
+// steps of a run, a large inductance, many steps), which a comparison with
+// another run of the same code cannot see.
+void TestPointCsv::knownDigits_data()
+{
+    QTest::addColumn<CircuitParameters>("p");
+    QTest::addColumn<CsvFormat>("format");
+    QTest::addColumn<int>("line"); // 0 is the header
+    QTest::addColumn<QByteArray>("text");
+
+    const CircuitParameters defaults{2000, 0.165, 90, 1000, 100, 320};
+    const CircuitParameters at30{2000, 0.165, 30, 1000, 100, 320};
+    const CircuitParameters at135{2000, 0.165, 135, 1000, 100, 320};
+    const CircuitParameters l10{2000, 0.165, 90, 1000, 10, 320};
+    const CircuitParameters l500{2000, 0.165, 90, 1000, 500, 320};
+    const CircuitParameters r10{2000, 0.165, 90, 10, 100, 320};
+    const CircuitParameters slow{170, 1, 90, 1000, 100, 320};
+    const CircuitParameters n5000{2000, 0.165, 90, 1000, 100, 5000};
+    const CircuitParameters n100000{2000, 0.165, 90, 1000, 100, 100000};
+
+    QTest::newRow("defaults: the start point") << defaults << CsvFormat::Plain << 1 << QByteArray("0,0,1");
+    QTest::newRow("defaults: step 0, drawn at t = 0") << defaults << CsvFormat::Plain << 2 << QByteArray("0,0.0009673269218655875,1");
+    QTest::newRow("defaults: the README's line") << defaults << CsvFormat::Plain << 3
+                                                 << QByteArray("0.0098175,0.0018441994213762387,1");
+    QTest::newRow("defaults: the README's line for a spreadsheet") << defaults << CsvFormat::Spreadsheet << 3
+                                                                   << QByteArray("0,0098175;0,0018441994213762387;1");
+    QTest::newRow("defaults: step 2") << defaults << CsvFormat::Plain << 4 << QByteArray("0.019635,0.004542456508033375,1");
+    QTest::newRow("defaults: step 3") << defaults << CsvFormat::Plain << 5 << QByteArray("0.0294525,0.008891483724689609,1");
+    QTest::newRow("defaults: step 4") << defaults << CsvFormat::Plain << 6 << QByteArray("0.03927,0.014736423571091842,1");
+    QTest::newRow("defaults: step 5") << defaults << CsvFormat::Plain << 7 << QByteArray("0.0490875,0.021936702127253162,1");
+    QTest::newRow("defaults: step 6") << defaults << CsvFormat::Plain << 8 << QByteArray("0.058905,0.03036469347220609,1");
+    QTest::newRow("defaults: the last before firing") << defaults << CsvFormat::Plain << 156 << QByteArray("1.511895,1.978029442673725,1");
+    QTest::newRow("defaults: the first after firing") << defaults << CsvFormat::Plain << 157 << QByteArray("1.5217125,1.9800827921061281,2");
+    QTest::newRow("defaults: the last point") << defaults << CsvFormat::Plain << 322 << QByteArray("3.1416,-0.024047090177766274,2");
+    QTest::newRow("30 degrees: the same current") << at30 << CsvFormat::Plain << 3 << QByteArray("0.0098175,0.0018441994213762387,1");
+    QTest::newRow("30 degrees: the last before firing") << at30 << CsvFormat::Plain << 53 << QByteArray("0.5006925,0.80487655965396,1");
+    QTest::newRow("30 degrees: the first after firing") << at30 << CsvFormat::Plain << 54 << QByteArray("0.51051,0.823228237812076,2");
+    QTest::newRow("135 degrees: the last before firing") << at135 << CsvFormat::Plain << 233 << QByteArray("2.2678425,1.5505559356235925,1");
+    QTest::newRow("135 degrees: the first after firing") << at135 << CsvFormat::Plain << 234 << QByteArray("2.27766,1.5377909961498812,2");
+    QTest::newRow("135 degrees: the last point") << at135 << CsvFormat::Plain << 322 << QByteArray("3.1416,-0.024047090177766274,2");
+    QTest::newRow("L 10 H: step 3") << l10 << CsvFormat::Plain << 5 << QByteArray("0.0294525,0.041894562877019495,1");
+    QTest::newRow("L 10 H: step 4") << l10 << CsvFormat::Plain << 6 << QByteArray("0.03927,0.06127463002201089,1");
+    QTest::newRow("L 10 H: the last point") << l10 << CsvFormat::Plain << 322 << QByteArray("3.1416,-0.20965273076778201,2");
+    QTest::newRow("L 500 H: step 0") << l500 << CsvFormat::Plain << 2 << QByteArray("0,0.00019854325002807905,1");
+    QTest::newRow("L 500 H: step 1") << l500 << CsvFormat::Plain << 3 << QByteArray("0.0098175,0.00039322612658763354,1");
+    QTest::newRow("L 500 H: the first after firing") << l500 << CsvFormat::Plain << 157 << QByteArray("1.5217125,1.6209044120848621,2");
+    QTest::newRow("L 500 H: the last point") << l500 << CsvFormat::Plain << 322 << QByteArray("3.1416,0.6317466068906233,2");
+    QTest::newRow("R 10 ohms: step 2") << r10 << CsvFormat::Plain << 4 << QByteArray("0.019635,0.004991115991972943,1");
+    QTest::newRow("R 10 ohms: the last point") << r10 << CsvFormat::Plain << 322 << QByteArray("3.1416,32.735613993869976,2");
+    QTest::newRow("170 V at 1 Hz: step 1") << slow << CsvFormat::Plain << 3 << QByteArray("0.0098175,0.0009497442889309099,1");
+    QTest::newRow("170 V at 1 Hz: the first after firing") << slow << CsvFormat::Plain << 28 << QByteArray("0.255255,0.1303475834448336,2");
+    QTest::newRow("170 V at 1 Hz: near the end") << slow << CsvFormat::Plain << 318 << QByteArray("3.10233,0.011793219383683672,2");
+    QTest::newRow("5000 steps: step 5") << n5000 << CsvFormat::Plain << 7 << QByteArray("0.0031416,0.0001052161748096252,1");
+    QTest::newRow("5000 steps: a time of 17 digits") << n5000 << CsvFormat::Plain << 2414
+                                                     << QByteArray("1.5155078400000002,1.9788089363675985,2");
+    QTest::newRow("5000 steps: the last point") << n5000 << CsvFormat::Plain << 5002 << QByteArray("3.1416,-0.024047088881010995,2");
+    QTest::newRow("100000 steps: an exponent") << n100000 << CsvFormat::Plain << 6 << QByteArray("0.000125664,1.7386395699778927e-07,1");
+    QTest::newRow("100000 steps: the first after firing") << n100000 << CsvFormat::Plain << 48231
+                                                          << QByteArray("1.515162264,1.9787355786235343,2");
+    QTest::newRow("100000 steps: the last point") << n100000 << CsvFormat::Plain << 100002
+                                                  << QByteArray("3.1416,-0.024047088880990514,2");
+}
+
+void TestPointCsv::knownDigits()
+{
+    QFETCH(CircuitParameters, p);
+    QFETCH(CsvFormat, format);
+    QFETCH(int, line);
+    QFETCH(QByteArray, text);
+
+    const QList<QByteArray> lines = Lines(Written(p, format).text);
+    QVERIFY(line < lines.size());
+    QCOMPARE(lines[line], text);
+}
+
+// Every byte of whole files, as their SHA-256 written down once.
+void TestPointCsv::knownFiles_data()
+{
+    QTest::addColumn<CircuitParameters>("p");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QByteArray>("sha256");
+
+    QTest::newRow("defaults") << CircuitParameters{2000, 0.165, 90, 1000, 100, 320} << qsizetype(10092)
+                              << QByteArray("410ca3f36b03541afe22874f9d393fc30e1e4bc7fc856daf87ca0e776ddcd9db");
+    QTest::newRow("100000 steps, written by helper threads") << CircuitParameters{2000, 0.165, 90, 1000, 100, 100000}
+                                                             << qsizetype(3466975)
+                                                             << QByteArray("de40df6c0de28cb245c757884c6fb57fda0d3903efdc37815bc07f3f09684490");
+}
+
+void TestPointCsv::knownFiles()
+{
+    QFETCH(CircuitParameters, p);
+    QFETCH(qsizetype, size);
+    QFETCH(QByteArray, sha256);
+
+    const QByteArray text = QByteArray::fromStdString(Written(p).text);
+    QCOMPARE(text.size(), size);
+    QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(), sha256);
 }
 
 void TestPointCsv::streamsInChunks()

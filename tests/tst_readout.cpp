@@ -197,6 +197,10 @@ void TestReadout::text_data()
     QTest::newRow("a drawn point, shortest float texts")
         << QPointF(0.1, 0) << plotPixel << std::optional(DrawnPoint{0.1F, -3e-8F}) << std::optional(2.0)
         << "t = 0.100 s   i = 0.000 A\nPunto dibujado: t = 0.1 s, i = -3e-08 A, ω·t = 11.46°";
+    // Where the full pi would read 67858.72°.
+    QTest::newRow("a large phase, with the program's own pi")
+        << QPointF(3.1416, 0) << plotPixel << std::optional(DrawnPoint{3.1416F, 0.5F}) << std::optional(60 * 6.2832)
+        << "t = 3.142 s   i = 0.000 A\nPunto dibujado: t = 3.1416 s, i = 0.5 A, ω·t = 67858.56°";
     QTest::newRow("no command known, no phase")
         << QPointF(0, 0) << plotPixel << std::optional(DrawnPoint{0, 0}) << std::optional<double>()
         << "t = 0.000 s   i = 0.000 A\nPunto dibujado: t = 0 s, i = 0 A";

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Saving a file as the disk and the system see it: a disk that fills up, the
-// reasons a save fails with, the temp file beside the target, and names that
-// are bytes rather than text.
+// reasons a save fails with, the last steps failing, the temp file beside the
+// target, and names that are bytes rather than text.
+#include <cerrno>
 #include <csignal>
 
 #include <dirent.h>
 #include <pwd.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "filebytes.h"
 #include "nativepath.h"
 #include "pointexport.h"
+#include "programrun.h"
 #include "savefile.h"
 #include "smalldisk.h"
 
@@ -151,6 +154,19 @@ QString SaveNew(const QString& path)
     return failure == QLatin1String("(no failure)") ? notice : failure;
 }
 
+// While it lives, the library preloaded from tests/failingcall.cpp makes every
+// call named `call` fail with `error`.
+class FailingCall {
+public:
+    FailingCall(const QByteArray& call, int error)
+    {
+        qputenv("FAILING_CALL", call + ':' + QByteArray::number(error));
+    }
+    ~FailingCall() { qunsetenv("FAILING_CALL"); }
+    FailingCall(const FailingCall&) = delete;
+    FailingCall& operator=(const FailingCall&) = delete;
+};
+
 } // namespace
 
 class TestSaveFile : public QObject {
@@ -161,6 +177,8 @@ private slots:
     void fullDisk();
     void reasons_data();
     void reasons();
+    void lastStepsFail_data();
+    void lastStepsFail();
     void tempFileBesideTheTarget_data();
     void tempFileBesideTheTarget();
     void namesKeepTheirBytes_data();
@@ -276,6 +294,83 @@ void TestSaveFile::reasons()
     const QString failure = SaveFailure([&] { output::ExportPoints(LongRecord(), path, output::CsvFormat::Plain); });
     QCOMPARE(failure, Failure(path, reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// The data is written; then putting it on the disk, giving the unnamed file a
+// name, or putting it in the target's place fails.
+void TestSaveFile::lastStepsFail_data()
+{
+    QTest::addColumn<QByteArray>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<bool>("program");   // the save of the program's --csv, or one here
+    QTest::addColumn<QString>("reason"); // empty: saved all the same
+
+    QTest::newRow("fsync, old file kept") << QByteArray("fsync") << EIO << true << false
+                                          << "Error de entrada/salida del dispositivo";
+    QTest::newRow("fsync, no file left") << QByteArray("fsync") << EIO << false << false
+                                         << "Error de entrada/salida del dispositivo";
+    QTest::newRow("fsync on a file system that cannot sync: saved") << QByteArray("fsync") << EINVAL << true << false << "";
+    QTest::newRow("fsync, the program's status") << QByteArray("fsync") << EIO << true << true
+                                                 << "Error de entrada/salida del dispositivo";
+    QTest::newRow("linkat, old file kept") << QByteArray("linkat") << EDQUOT << true << false << "Se agotó la cuota de disco";
+    QTest::newRow("linkat, no file left") << QByteArray("linkat") << EDQUOT << false << false << "Se agotó la cuota de disco";
+    QTest::newRow("linkat, the program's status") << QByteArray("linkat") << EDQUOT << true << true
+                                                  << "Se agotó la cuota de disco";
+    QTest::newRow("rename, old file kept") << QByteArray("rename") << EBUSY << true << false
+                                           << "El dispositivo o recurso está ocupado";
+    QTest::newRow("rename, no file left") << QByteArray("rename") << EBUSY << false << false
+                                          << "El dispositivo o recurso está ocupado";
+    QTest::newRow("rename, the program's status") << QByteArray("rename") << EBUSY << true << true
+                                                  << "El dispositivo o recurso está ocupado";
+}
+
+void TestSaveFile::lastStepsFail()
+{
+    QFETCH(QByteArray, call);
+    QFETCH(int, error);
+    QFETCH(bool, oldFile);
+    QFETCH(bool, program);
+    QFETCH(QString, reason);
+
+    // The suite runs this test once without the library and twice with it.
+    const bool loaded = dlsym(RTLD_DEFAULT, "FailingCallLoaded") != nullptr;
+    if (!loaded && !qEnvironmentVariableIsSet("EXPECT_FAILING_CALLS"))
+        QSKIP("the failing-call library is not preloaded");
+    QVERIFY2(loaded, "the failing-call library is not preloaded");
+    // A named temp file is renamed into place, never linked.
+    if (call == "linkat" && qEnvironmentVariableIsSet("EXPECT_NAMED_TEMP_FILE"))
+        QSKIP("no unnamed temp files here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.csv"));
+    if (oldFile)
+        QVERIFY(WriteAll(path, "old\n"));
+    const QList<QByteArray> before = Entries(dir.path());
+
+    QString failure;
+    if (program) {
+        ProgramRun run;
+        {
+            const FailingCall failing(call, error);
+            run = RunProgram({QStringLiteral("--csv"), path});
+        }
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.status, 4);
+        failure = QString::fromUtf8(run.err).trimmed();
+    } else {
+        const FailingCall failing(call, error);
+        failure = SaveFailure([&] { output::ExportPoints(LongRecord(), path, output::CsvFormat::Plain); });
+    }
+    if (reason.isEmpty()) {
+        QCOMPARE(failure, QStringLiteral("(no failure)"));
+        QVERIFY(ReadAll(path).startsWith("t_s,i_A,grafica\n"));
+        QCOMPARE(Entries(dir.path()), QList<QByteArray>{"old.csv"});
+        return;
+    }
+    QCOMPARE(failure, Failure(path, reason));
+    if (oldFile)
+        QCOMPARE(ReadAll(path), QByteArray("old\n"));
+    QCOMPARE(Entries(dir.path()), before);
 }
 
 void TestSaveFile::tempFileBesideTheTarget_data()

@@ -269,8 +269,6 @@ private slots:
     void firingAtLoadAngle();
     void alphaIsAPhase_data();
     void alphaIsAPhase();
-    void reverseBiasedAtFiring_data();
-    void reverseBiasedAtFiring();
     void refused_data();
     void refused();
     void sweepAngles_data();
@@ -723,61 +721,52 @@ void TestThyristor::firingAtLoadAngle()
     }
 }
 
+// An angle beyond a turn is the same phase. From 180° to 360° the thyristor is
+// reverse biased when fired: not an error, nothing conducts, and the analysis
+// says so.
 void TestThyristor::alphaIsAPhase_data()
 {
     QTest::addColumn<double>("alpha");
-    QTest::addColumn<double>("same");
-    QTest::newRow("390") << 390.0 << 30.0;
-    QTest::newRow("-330") << -330.0 << 30.0;
-    QTest::newRow("720") << 720.0 << 0.0;
-    QTest::newRow("-360") << -360.0 << 0.0;
-    QTest::newRow("3690") << 3690.0 << 90.0;
+    QTest::addColumn<double>("same"); // the angle from 0° to 360° of that phase
+    QTest::addColumn<bool>("conducts");
+    QTest::newRow("390") << 390.0 << 30.0 << true;
+    QTest::newRow("-330") << -330.0 << 30.0 << true;
+    QTest::newRow("720") << 720.0 << 0.0 << true;
+    QTest::newRow("-360") << -360.0 << 0.0 << true;
+    QTest::newRow("3690") << 3690.0 << 90.0 << true;
+    QTest::newRow("180, reverse biased") << 180.0 << 180.0 << false;
+    QTest::newRow("270, reverse biased") << 270.0 << 270.0 << false;
+    QTest::newRow("359.9, reverse biased") << 359.9 << 359.9 << false;
+    QTest::newRow("-90, reverse biased") << -90.0 << 270.0 << false;
+    QTest::newRow("540, reverse biased") << 540.0 << 180.0 << false;
 }
 
 void TestThyristor::alphaIsAPhase()
 {
     QFETCH(double, alpha);
     QFETCH(double, same);
+    QFETCH(bool, conducts);
     for (const bool diode : {false, true}) {
         Circuit c = kDefaults;
         c.freewheelingDiode = diode;
-        c.alphaDegrees = alpha;
-        const Quantities q = thyristor::Analyse(c);
         c.alphaDegrees = same;
         const Quantities reference = thyristor::Analyse(c);
+        c.alphaDegrees = alpha;
+        const Quantities q = thyristor::Analyse(c);
         QCOMPARE(q.alphaDegrees, alpha);
+        QCOMPARE(q.conduction, reference.conduction);
         QCOMPARE(q.betaDegrees, reference.betaDegrees);
         QCOMPARE(q.gammaDegrees, reference.gammaDegrees);
         QCOMPARE(q.ioAverage, reference.ioAverage);
         QCOMPARE(q.ioRms, reference.ioRms);
         QCOMPARE(q.voRms, reference.voRms);
         QCOMPARE(q.apparentPower, reference.apparentPower);
-    }
-}
-
-void TestThyristor::reverseBiasedAtFiring_data()
-{
-    QTest::addColumn<double>("alpha");
-    QTest::addColumn<double>("reduced");
-    QTest::newRow("180") << 180.0 << 180.0;
-    QTest::newRow("270") << 270.0 << 270.0;
-    QTest::newRow("359.9") << 359.9 << 359.9;
-    QTest::newRow("-90") << -90.0 << 270.0;
-    QTest::newRow("540") << 540.0 << 180.0;
-}
-
-// Not an error: nothing conducts, and the analysis says so.
-void TestThyristor::reverseBiasedAtFiring()
-{
-    QFETCH(double, alpha);
-    QFETCH(double, reduced);
-    for (const bool diode : {false, true}) {
-        Circuit c = kDefaults;
-        c.alphaDegrees = alpha;
-        c.freewheelingDiode = diode;
-        const Quantities q = thyristor::Analyse(c);
+        if (conducts) {
+            QVERIFY(q.conduction != Conduction::Nula);
+            continue;
+        }
         QCOMPARE(q.conduction, Conduction::Nula);
-        QCOMPARE(q.betaDegrees, reduced);
+        QCOMPARE(q.betaDegrees, same);
         QCOMPARE(q.gammaDegrees, 0.0);
         for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor})
             QCOMPARE(value, 0.0);

@@ -28,6 +28,7 @@
 #include "modalwatcher.h"
 #include "plotexpectations.h"
 #include "plotwidget.h"
+#include "untilexit.h"
 
 namespace {
 
@@ -80,9 +81,8 @@ private slots:
     void saveFigureThroughTheDialog_data();
     void saveFigureThroughTheDialog();
     void closingTheMainWindowEndsTheProgram();
-    void overlayDrawsTheCurrent();
-    void overlayOffChangesNothing();
-    void overlayRefusedDrawsNothing();
+    void overlay_data();
+    void overlay();
     void guide_data();
     void guide();
 
@@ -334,70 +334,70 @@ void TestThyristorActions::closingTheMainWindowEndsTheProgram()
     // Its window belongs to the main one.
     QCOMPARE(Analysis()->windowHandle()->transientParent(), m_form->windowHandle());
     QTimer::singleShot(0, m_form.get(), [this] { m_form->close(); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ExecUntilExit(), 0);
 }
 
-void TestThyristorActions::overlayDrawsTheCurrent()
+// The plots are first drawn with the overlay off, then with it on (from a
+// plot's menu), then off again.
+void TestThyristorActions::overlay_data()
 {
-    ChooseFromPlotMenu("Pic2", QStringLiteral("Superponer la corriente con tiristor"));
+    QTest::addColumn<QString>("resistance"); // typed into R
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("the closed form's current over both plots") << "1000" << true;
+    // The run draws; the model refuses a negative resistance, with no message box.
+    QTest::newRow("refused by the model: the plots as without it") << "-5" << false;
+}
+
+void TestThyristorActions::overlay()
+{
+    QFETCH(QString, resistance);
+    QFETCH(bool, drawn);
+
+    Type("T5", resistance);
     auto* overlay = m_form->findChild<QAction*>(QStringLiteral("thyristorOverlay"));
-    QVERIFY(overlay->isCheckable() && overlay->isChecked());
-    Graficar();
-    for (const char* plot : {"Pic1", "Pic2"}) {
-        const QImage image = Image(plot);
-        // Where the closed form puts the current: while the thyristor conducts,
-        // and on the axis before the firing, where the plotted run already
-        // carries current.
-        for (const double t : {1.0, 2.0, 2.5}) {
-            const double i = ThyristorCurrent(t, 2000, 0.165, 90, 1000, 100);
-            const QPoint at = PixelOf(t, i, 4);
-            QVERIFY2(ColourNear(image, at, kYellowPixel),
-                     qPrintable(QStringLiteral("%1: no yellow near (%2, %3) for t = %4 s, i = %5 A")
-                                    .arg(QLatin1String(plot))
-                                    .arg(at.x())
-                                    .arg(at.y())
-                                    .arg(t)
-                                    .arg(i)));
-        }
-        // A line, not a few dots: across the command's 3.1416 s.
-        QVERIFY(Count(image, kYellowPixel) > 150);
-        QVERIFY(ColourNear(image, PixelOf(0.05, 0, 4), kYellowPixel));
-        QVERIFY(ColourNear(image, PixelOf(3.1, ThyristorCurrent(3.1, 2000, 0.165, 90, 1000, 100), 4), kYellowPixel));
-        QVERIFY(!ColourNear(image, PixelOf(3.3, 0, 4), kYellowPixel));
-    }
-    // Off at every start.
-    m_form = std::make_unique<ui::Form1>();
-    QVERIFY(!m_form->findChild<QAction*>(QStringLiteral("thyristorOverlay"))->isChecked());
-}
-
-void TestThyristorActions::overlayOffChangesNothing()
-{
+    QVERIFY(overlay->isCheckable() && !overlay->isChecked()); // off at every start
     Graficar();
     const QImage pic1 = Image("Pic1");
     const QImage pic2 = Image("Pic2");
     QCOMPARE(Count(pic1, kYellowPixel) + Count(pic2, kYellowPixel), 0);
-    auto* overlay = m_form->findChild<QAction*>(QStringLiteral("thyristorOverlay"));
-    overlay->setChecked(true);
+
+    ChooseFromPlotMenu("Pic2", QStringLiteral("Superponer la corriente con tiristor"));
+    QVERIFY(overlay->isChecked());
     Graficar();
-    // On, the line lies over the points where the two currents meet.
-    QVERIFY(Count(Image("Pic2"), kYellowPixel) > 0);
-    QVERIFY(Count(Image("Pic2"), kMagentaPixel) < Count(pic2, kMagentaPixel));
+    if (drawn) {
+        for (const char* plot : {"Pic1", "Pic2"}) {
+            const QImage image = Image(plot);
+            // Where the closed form puts the current: while the thyristor conducts,
+            // and on the axis before the firing, where the plotted run already
+            // carries current.
+            for (const double t : {1.0, 2.0, 2.5}) {
+                const double i = ThyristorCurrent(t, 2000, 0.165, 90, 1000, 100);
+                const QPoint at = PixelOf(t, i, 4);
+                QVERIFY2(ColourNear(image, at, kYellowPixel),
+                         qPrintable(QStringLiteral("%1: no yellow near (%2, %3) for t = %4 s, i = %5 A")
+                                        .arg(QLatin1String(plot))
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(t)
+                                        .arg(i)));
+            }
+            // A line, not a few dots: across the command's 3.1416 s.
+            QVERIFY(Count(image, kYellowPixel) > 150);
+            QVERIFY(ColourNear(image, PixelOf(0.05, 0, 4), kYellowPixel));
+            QVERIFY(ColourNear(image, PixelOf(3.1, ThyristorCurrent(3.1, 2000, 0.165, 90, 1000, 100), 4), kYellowPixel));
+            QVERIFY(!ColourNear(image, PixelOf(3.3, 0, 4), kYellowPixel));
+        }
+        // The line lies over the points where the two currents meet.
+        QVERIFY(Count(Image("Pic2"), kMagentaPixel) < Count(pic2, kMagentaPixel));
+    } else {
+        QCOMPARE(Image("Pic1"), pic1);
+        QCOMPARE(Image("Pic2"), pic2);
+    }
+
     overlay->setChecked(false);
     Graficar();
     QCOMPARE(Image("Pic1"), pic1);
     QCOMPARE(Image("Pic2"), pic2);
-}
-
-void TestThyristorActions::overlayRefusedDrawsNothing()
-{
-    m_form->findChild<QAction*>(QStringLiteral("thyristorOverlay"))->setChecked(true);
-    Type("T5", QStringLiteral("-5")); // the run draws; the model refuses a negative resistance
-    Graficar();                       // no message box
-    QCOMPARE(Count(Image("Pic1"), kYellowPixel) + Count(Image("Pic2"), kYellowPixel), 0);
 }
 
 void TestThyristorActions::guide_data()

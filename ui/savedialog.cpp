@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "nativepath.h"
@@ -17,10 +18,33 @@ namespace ui {
 
 namespace {
 
+// Empty until a file is chosen.
 QString& LastFolder()
 {
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString folder;
     return folder;
+}
+
+// A missing documents folder would send the dialog to the process's current folder.
+QString StartFolder()
+{
+    if (!LastFolder().isEmpty())
+        return LastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// Qt's dialog reads and writes the user's shared settings file (its history
+// and last folder) whatever the program keeps: its user settings are sent to
+// a folder that cannot exist, so nothing is read from there or written.
+void KeepNoSettings()
+{
+    static const bool kept = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    Q_UNUSED(kept);
 }
 
 // What the path names when that is neither a regular file nor nothing yet;
@@ -45,8 +69,9 @@ QString NotAFile(const QString& path)
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
                         const QString& filter, QString* selectedFilter)
 {
+    KeepNoSettings();
     QString chosen = QFileDialog::getSaveFileName(
-        parent, caption, QDir(LastFolder()).filePath(proposedName), filter, selectedFilter);
+        parent, caption, QDir(StartFolder()).filePath(proposedName), filter, selectedFilter);
     if (chosen.isEmpty())
         return chosen;
     LastFolder() = QFileInfo(chosen).absolutePath();

@@ -8,9 +8,10 @@ class QWidget;
 
 namespace ui {
 
-// Qt's standard save dialog, started in the user's documents folder the first
-// time and then in the last folder a file was chosen in (for this run of the
-// program only: it keeps no settings). Empty when the user cancels, and
+// Qt's standard save dialog, started in the user's documents folder (the home
+// folder where there is none) until a file is chosen, then in the last folder
+// a file was chosen in (for this run of the program only: it keeps no
+// settings, and neither does Qt's dialog). Empty when the user cancels, and
 // when the path names something other than a regular file (a named pipe, a
 // socket, a device), which is refused with a message over the parent before
 // anything opens it. With `selectedFilter`, the dialog starts on that one of
