@@ -555,7 +555,11 @@ void TestThyristor::alphaIsAPhase()
         c.alphaDegrees = same;
         const Quantities reference = thyristor::Analyse(c);
         QCOMPARE(q.alphaDegrees, alpha);
-        QCOMPARE(q.betaDegrees, reference.betaDegrees);
+        // β in the turn of the α given: γ = β − α.
+        QVERIFY2(std::abs(q.betaDegrees - (reference.betaDegrees + alpha - same)) <= 1e-9 * std::abs(alpha),
+                 qPrintable(QString::number(q.betaDegrees, 'g', 17)));
+        QVERIFY2(std::abs(q.betaDegrees - q.alphaDegrees - q.gammaDegrees) <= 1e-9 * std::abs(alpha),
+                 qPrintable(QString::number(q.betaDegrees - q.alphaDegrees, 'g', 17)));
         QCOMPARE(q.gammaDegrees, reference.gammaDegrees);
         QCOMPARE(q.ioAverage, reference.ioAverage);
         QCOMPARE(q.ioRms, reference.ioRms);
@@ -567,26 +571,24 @@ void TestThyristor::alphaIsAPhase()
 void TestThyristor::reverseBiasedAtFiring_data()
 {
     QTest::addColumn<double>("alpha");
-    QTest::addColumn<double>("reduced");
-    QTest::newRow("180") << 180.0 << 180.0;
-    QTest::newRow("270") << 270.0 << 270.0;
-    QTest::newRow("359.9") << 359.9 << 359.9;
-    QTest::newRow("-90") << -90.0 << 270.0;
-    QTest::newRow("540") << 540.0 << 180.0;
+    QTest::newRow("180") << 180.0;
+    QTest::newRow("270") << 270.0;
+    QTest::newRow("359.9") << 359.9;
+    QTest::newRow("-90") << -90.0;
+    QTest::newRow("540") << 540.0;
 }
 
 // Not an error: nothing conducts, and the analysis says so.
 void TestThyristor::reverseBiasedAtFiring()
 {
     QFETCH(double, alpha);
-    QFETCH(double, reduced);
     for (const bool diode : {false, true}) {
         Circuit c = kDefaults;
         c.alphaDegrees = alpha;
         c.freewheelingDiode = diode;
         const Quantities q = thyristor::Analyse(c);
         QCOMPARE(q.conduction, Conduction::Nula);
-        QCOMPARE(q.betaDegrees, reduced);
+        QCOMPARE(q.betaDegrees, alpha); // in the turn of the α given
         QCOMPARE(q.gammaDegrees, 0.0);
         for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor})
             QCOMPARE(value, 0.0);
