@@ -27,13 +27,12 @@ CharacteristicChart::CharacteristicChart()
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
 {
-    setTitle(QStringLiteral("Característica de control"));
     m_voAverage->setName(QStringLiteral("Vo media"));
     m_ioAverage->setName(QStringLiteral("Io media"));
     m_ioRms->setName(QStringLiteral("Io eficaz"));
     AddAxes(*this, *m_angle, QStringLiteral("Ángulo de disparo α (°)"), kLastAngle, 7, *m_voltage,
             QStringLiteral("Tensión media (V)"), *m_current);
-    m_marks.emplace(*this, *m_angle, *m_voltage, 1);
+    m_marks.emplace(*this, *m_angle, *m_voltage, 1, QStringLiteral("Característica de control"));
     for (QXYSeries* series : std::initializer_list<QXYSeries*>{m_voAverage, m_ioRms, m_ioAverage, m_voMark, m_ioMarks}) {
         addSeries(series);
         series->attachAxis(m_angle);

@@ -31,14 +31,13 @@ WaveformChart::WaveformChart()
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
 {
-    setTitle(QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
     m_vs->setName(QStringLiteral("vs (fuente)"));
     m_vo->setName(QStringLiteral("vo (carga)"));
     m_vt->setName(QStringLiteral("vT (tiristor)"));
     m_i->setName(QStringLiteral("i (carga)"));
     AddAxes(*this, *m_angle, QStringLiteral("ωt (°)"), kTwoPeriods, 9, *m_voltage, QStringLiteral("Tensión (V)"),
             *m_current);
-    m_marks.emplace(*this, *m_angle, *m_voltage, 4);
+    m_marks.emplace(*this, *m_angle, *m_voltage, 4, QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
     // The source last, dashed over vo and vT: one of them is always zero and
     // the other equal to it.
     for (QLineSeries* series : {m_vo, m_vt, m_i, m_vs}) {

@@ -10,11 +10,12 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDoubleSpinBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
@@ -133,6 +134,19 @@ void ChooseWhenShown(const QString& objectName)
 
 constexpr double kPi = std::numbers::pi;
 
+// The labels of a chart's marks as it draws them, left to right.
+QList<QGraphicsSimpleTextItem*> MarkTexts(QChart* chart)
+{
+    QList<QGraphicsSimpleTextItem*> labels;
+    for (QGraphicsItem* item : chart->childItems()) {
+        auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (text && text->isVisible() && text->data(0).toString() == QLatin1String("mark"))
+            labels << text;
+    }
+    std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    return labels;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CircuitParameters)
@@ -152,8 +166,14 @@ private slots:
     void spinBoxAndSliderFollowEachOther_data();
     void spinBoxAndSliderFollowEachOther();
     void diodeCheckBox();
+    void circuitFields_data();
+    void circuitFields();
     void waveformsAndMarks_data();
     void waveformsAndMarks();
+    void marksPaintedAsTheyAre_data();
+    void marksPaintedAsTheyAre();
+    void marksApart_data();
+    void marksApart();
     void refusedValues_data();
     void refusedValues();
     void copyTable();
@@ -177,14 +197,19 @@ private:
         return FindControl<T>(m_window.get(), name);
     }
     void Open(const CircuitParameters& p);
+    // The defaults at this angle, with or without the diode.
+    void OpenAt(double alpha, bool diode);
     QString Cell(const QString& row, int column = 1);
     double Value(const QString& row);
     QLineSeries* Series(const char* view, const QString& name);
     QStringList MarkLabels(const char* view);
+    QImage Painted();
 
     QTemporaryDir m_folder;
-    QString m_nextPath; // what the save dialog answers
+    QString m_nextPath; // what the save dialog answers first; then it is cancelled
     QStringList m_askedNames;
+    QStringList m_askedFilters; // the filters offered, and the one it started on
+    QStringList m_helpAsked;    // the guide's sections asked for
     std::unique_ptr<AnalysisWindow> m_window;
 };
 
@@ -198,12 +223,16 @@ void TestAnalysisWindow::init()
 {
     m_nextPath.clear();
     m_askedNames.clear();
+    m_askedFilters.clear();
     m_window = std::make_unique<AnalysisWindow>(
-        analysis::WindowServices{[this](QWidget*, const QString&, const QString& proposed, const QString&) {
+        analysis::WindowServices{[this](QWidget*, const QString&, const QString& proposed, const QString& filter,
+                                        QString* selected) {
                                      m_askedNames << proposed;
-                                     return m_nextPath;
+                                     m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
+                                     return m_askedNames.size() == 1 ? m_nextPath : QString();
                                  },
-                                 QStringLiteral("Control de fase del SCR"), output::SaveAtomically},
+                                 QStringLiteral("Control de fase del SCR"), output::SaveAtomically,
+                                 [this](QWidget*, const QString& heading) { m_helpAsked << heading; }},
         nullptr);
 }
 
@@ -220,6 +249,15 @@ void TestAnalysisWindow::Open(const CircuitParameters& p)
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+void TestAnalysisWindow::OpenAt(double alpha, bool diode)
+{
+    CircuitParameters p = kDefaults;
+    p.alpha = alpha;
+    Open(p);
+    if (diode)
+        Control<QCheckBox>("diode")->click();
+}
+
 QString TestAnalysisWindow::Cell(const QString& row, int column)
 {
     auto* table = Control<QTableWidget>("quantities");
@@ -233,7 +271,7 @@ QString TestAnalysisWindow::Cell(const QString& row, int column)
 double TestAnalysisWindow::Value(const QString& row)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(Cell(row), &ok);
+    const double value = QLocale::c().toDouble(Cell(row), &ok); // the screen writes a point in every language
     return ok ? value : std::nan("");
 }
 
@@ -250,11 +288,8 @@ QLineSeries* TestAnalysisWindow::Series(const char* view, const QString& name)
 QStringList TestAnalysisWindow::MarkLabels(const char* view)
 {
     QStringList labels;
-    for (QAbstractSeries* series : Control<QChartView>(view)->chart()->series()) {
-        auto* scatter = qobject_cast<QScatterSeries*>(series);
-        if (scatter && scatter->pointLabelsVisible() && scatter->count() > 0)
-            labels << scatter->pointLabelsFormat();
-    }
+    for (const QGraphicsSimpleTextItem* label : MarkTexts(Control<QChartView>(view)->chart()))
+        labels << label->text();
     return labels;
 }
 
@@ -281,7 +316,7 @@ void TestAnalysisWindow::showsTheCommand()
     QVERIFY(m_window->isWindow());
     QCOMPARE(m_window->alpha(), alpha);
     // The controls show it to the tenth; the analysis keeps every digit.
-    QCOMPARE(Control<QDoubleSpinBox>("alphaBox")->value(), std::round(alpha * 10) / 10);
+    QCOMPARE(Control<QLineEdit>("alphaBox")->text(), ShortestQ(alpha));
     QCOMPARE(Control<QSlider>("alphaSlider")->value(), static_cast<int>(std::lround(alpha * 10)));
     const thyristor::Quantities q = Expected(command, alpha);
     QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
@@ -323,12 +358,12 @@ void TestAnalysisWindow::sliderDragUpdatesLive()
         QVERIFY(alpha > 90);
         // Before the button is let go: the table, the spin box and the characteristic's mark.
         QCOMPARE(m_window->alpha(), alpha);
-        QCOMPARE(Control<QDoubleSpinBox>("alphaBox")->value(), alpha);
+        QCOMPARE(Control<QLineEdit>("alphaBox")->text(), ShortestQ(alpha));
         QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
         QVERIFY2(Agrees(Value(kBeta), Expected(kDefaults, alpha).betaDegrees), qPrintable(Cell(kBeta)));
         const QStringList marks = MarkLabels("characteristicView");
         QCOMPARE(marks.size(), 1);
-        QVERIFY2(QLocale().toDouble(marks.first().section(QLatin1Char(' '), 2).chopped(1)) == std::round(alpha * 10) / 10,
+        QVERIFY2(QLocale::c().toDouble(marks.first().section(QLatin1Char(' '), 2).chopped(1)) == std::round(alpha * 10) / 10,
                  qPrintable(marks.first()));
         seen << alpha;
     }
@@ -338,42 +373,60 @@ void TestAnalysisWindow::sliderDragUpdatesLive()
 
 void TestAnalysisWindow::spinBoxAndSliderFollowEachOther_data()
 {
-    QTest::addColumn<QString>("typed"); // into the spin box, or empty for the slider's keys
-    QTest::addColumn<int>("keys");      // Page Up presses on the slider: 10° each
-    QTest::addColumn<double>("alpha");
+    QTest::addColumn<QString>("typed");   // into the box, or empty for the slider's keys
+    QTest::addColumn<QList<int>>("keys"); // pressed on the slider
+    QTest::addColumn<double>("alpha");    // analysed
+    QTest::addColumn<int>("tenths");      // on the slider
+    QTest::addColumn<QString>("mark");    // the box's explanation, where it was not read whole
 
-    QTest::newRow("typed with a point") << "30.5" << 0 << 30.5;
-    QTest::newRow("typed: nothing conducts") << "250" << 0 << 250.0;
-    QTest::newRow("typed: the end of the range") << "360" << 0 << 360.0;
-    QTest::newRow("slider, three pages up") << QString() << 3 << 120.0;
+    const QList<int> none;
+    QTest::newRow("typed with a point") << "30.5" << none << 30.5 << 305 << QString();
+    QTest::newRow("typed: nothing conducts") << "250" << none << 250.0 << 2500 << QString();
+    QTest::newRow("typed: the end of the range, the same as 0") << "360" << none << 0.0 << 3600 << QString();
+    QTest::newRow("typed with a comma: read to it, and said")
+        << "45,5" << none << 45.0 << 450 << "Se leyó 45: la coma no es separador decimal; escriba 45.5";
+    QTest::newRow("typed with a letter") << "60x" << none << 60.0 << 600 << "Se leyó 60: «x» no forma parte del número";
+    QTest::newRow("slider, three pages up") << QString() << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp} << 120.0 << 1200 << QString();
+    QTest::newRow("slider, End: the same as 0") << QString() << QList<int>{Qt::Key_End} << 0.0 << 3600 << QString();
 }
 
 void TestAnalysisWindow::spinBoxAndSliderFollowEachOther()
 {
     QFETCH(QString, typed);
-    QFETCH(int, keys);
+    QFETCH(QList<int>, keys);
     QFETCH(double, alpha);
+    QFETCH(int, tenths);
+    QFETCH(QString, mark);
 
     Open(kDefaults);
-    auto* box = Control<QDoubleSpinBox>("alphaBox");
+    auto* box = Control<QLineEdit>("alphaBox");
     auto* slider = Control<QSlider>("alphaSlider");
+    const QColor base = box->palette().color(QPalette::Base);
     if (!typed.isEmpty()) {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed); // kept as typed, as a field keeps it
     } else {
-        for (int k = 0; k < keys; ++k)
-            QTest::keyClick(slider, Qt::Key_PageUp);
+        for (const int key : keys)
+            QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(box->text(), ShortestQ(tenths / 10.0));
     }
     QCOMPARE(m_window->alpha(), alpha);
-    QCOMPARE(box->value(), alpha);
-    QCOMPARE(slider->value(), static_cast<int>(std::lround(alpha * 10)));
+    QCOMPARE(slider->value(), tenths);
+    // Marked and explained as the main window marks a field.
+    QCOMPARE(box->toolTip(), mark);
+    QCOMPARE(box->palette().color(QPalette::Base) != base, !mark.isEmpty());
     const thyristor::Quantities q = Expected(kDefaults, alpha);
+    QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
+    QVERIFY2(Agrees(Value(kBeta), q.betaDegrees), qPrintable(Cell(kBeta)));
     QVERIFY2(Agrees(Value(kGamma), q.gammaDegrees), qPrintable(Cell(kGamma)));
     QVERIFY2(Agrees(Value(kAverage), q.ioAverage), qPrintable(Cell(kAverage)));
+    // γ = β − α on the row shown.
+    QVERIFY2(std::abs(Value(kBeta) - Value(kAlpha) - Value(kGamma)) <= 2e-3, qPrintable(Cell(kGamma)));
     // The analysis alone: the command's values stay as they were.
     QVERIFY(Control<QLabel>("source")->text().contains(QStringLiteral("α = 90°")));
-    const bool conducts = std::fmod(alpha, 360) < 180;
+    const bool conducts = alpha < 180;
     QCOMPARE(Cell(kConduction), conducts ? QStringLiteral("discontinua") : QStringLiteral("nula"));
     // Said in words, not as an error.
     auto* message = Control<QLabel>("message");
@@ -381,6 +434,16 @@ void TestAnalysisWindow::spinBoxAndSliderFollowEachOther()
         QVERIFY(message->isVisible());
         QVERIFY2(message->text().contains(QStringLiteral("no conduce")), qPrintable(message->text()));
         QVERIFY(!message->text().contains(QStringLiteral("No se puede")));
+    }
+    if (alpha == 0)
+        QVERIFY2(message->text().contains(QStringLiteral("Con α = 0")), qPrintable(message->text()));
+    // Corrected, the mark goes.
+    if (!mark.isEmpty()) {
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("45.5"));
+        QCOMPARE(m_window->alpha(), 45.5);
+        QCOMPARE(box->toolTip(), QString());
+        QCOMPARE(box->palette().color(QPalette::Base), base);
     }
 }
 
@@ -403,6 +466,89 @@ void TestAnalysisWindow::diodeCheckBox()
     QCOMPARE(Series("characteristicView", QStringLiteral("Vo media"))->points(), before);
 }
 
+void TestAnalysisWindow::circuitFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("read");
+    QTest::addColumn<QString>("mark");    // the field's explanation; empty where it reads whole
+    QTest::addColumn<QString>("message"); // what the window says instead of the analysis; empty: it analyses
+
+    QTest::newRow("R") << "rField"
+                       << "500" << 500.0 << QString() << QString();
+    QTest::newRow("L in exponent form") << "lField"
+                                        << "2e1" << 20.0 << QString() << QString();
+    QTest::newRow("Vm with a unit") << "vmField"
+                                    << "1500 V" << 1500.0 << "Se leyó 1500: «V» no forma parte del número" << QString();
+    QTest::newRow("f with a comma: 0, refused")
+        << "fField"
+        << "0,5" << 0.0 << "Se leyó 0: la coma no es separador decimal; escriba 0.5"
+        << "«Frecuencia (Hz)» debe ser mayor que 0.";
+    QTest::newRow("R empty: 0") << "rField"
+                                << "" << 0.0 << "Se leyó 0: el campo está vacío" << QString();
+}
+
+// The window's own values: each change analysed at once, read as the main
+// window reads its fields, the angle kept; the main window's taken again.
+void TestAnalysisWindow::circuitFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, read);
+    QFETCH(QString, mark);
+    QFETCH(QString, message);
+
+    Open(kDefaults);
+    auto* slider = Control<QSlider>("alphaSlider");
+    slider->setValue(450);
+    auto* edit = Control<QLineEdit>(qPrintable(field));
+    // Filled from the command, with units beside them.
+    QCOMPARE(Control<QLineEdit>("vmField")->text(), QStringLiteral("2000"));
+    QCOMPARE(Control<QLineEdit>("fField")->text(), QStringLiteral("0.165"));
+    QCOMPARE(Control<QLineEdit>("rField")->text(), QStringLiteral("1000"));
+    QCOMPARE(Control<QLineEdit>("lField")->text(), QStringLiteral("100"));
+    const QColor base = edit->palette().color(QPalette::Base);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+
+    CircuitParameters expected = kDefaults;
+    const QHash<QString, double CircuitParameters::*> members{{QStringLiteral("vmField"), &CircuitParameters::Vm},
+                                                              {QStringLiteral("fField"), &CircuitParameters::f},
+                                                              {QStringLiteral("rField"), &CircuitParameters::R},
+                                                              {QStringLiteral("lField"), &CircuitParameters::L}};
+    expected.*members.value(field) = read;
+    QCOMPARE(m_window->alpha(), 45.0); // the angle stays
+    QCOMPARE(slider->value(), 450);
+    QCOMPARE(edit->toolTip(), mark);
+    QCOMPARE(edit->palette().color(QPalette::Base) != base, !mark.isEmpty());
+    auto* said = Control<QLabel>("message");
+    if (message.isEmpty()) {
+        const thyristor::Quantities q = Expected(expected, 45);
+        QVERIFY2(Agrees(Value(kBeta), q.betaDegrees), qPrintable(Cell(kBeta)));
+        QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
+        QVERIFY2(!said->isVisible() || !said->text().startsWith(QStringLiteral("No se puede")), qPrintable(said->text()));
+    } else {
+        QVERIFY(said->isVisible());
+        QVERIFY2(said->text().contains(message), qPrintable(said->text()));
+        QCOMPARE(Cell(kBeta), QString());
+    }
+    // Said where the values come from, and named after them.
+    const QString source = Control<QLabel>("source")->text();
+    QVERIFY2(source.contains(QStringLiteral("Esta ventana analiza los valores de sus campos")), qPrintable(source));
+
+    // The main window's values again, at the same angle.
+    QTest::mouseClick(Control<QPushButton>("takeValues"), Qt::LeftButton);
+    QCOMPARE(edit->text(), ShortestQ(kDefaults.*members.value(field)));
+    QCOMPARE(edit->toolTip(), QString());
+    QCOMPARE(edit->palette().color(QPalette::Base), base);
+    QCOMPARE(m_window->alpha(), 45.0);
+    QCOMPARE(slider->value(), 450);
+    QVERIFY2(Agrees(Value(kBeta), Expected(kDefaults, 45).betaDegrees), qPrintable(Cell(kBeta)));
+    QVERIFY(!Control<QLabel>("source")->text().contains(QStringLiteral("Esta ventana analiza")));
+}
+
 void TestAnalysisWindow::waveformsAndMarks_data()
 {
     QTest::addColumn<double>("alpha");
@@ -419,12 +565,8 @@ void TestAnalysisWindow::waveformsAndMarks()
     QFETCH(double, alpha);
     QFETCH(bool, diode);
 
-    CircuitParameters p = kDefaults;
-    p.alpha = alpha;
-    Open(p);
-    if (diode)
-        Control<QCheckBox>("diode")->click();
-    const thyristor::Quantities q = Expected(p, alpha, diode);
+    OpenAt(alpha, diode);
+    const thyristor::Quantities q = Expected(kDefaults, alpha, diode);
     const double beta = q.betaDegrees;
     const bool conducts = q.gammaDegrees > 0;
     const QList<QPointF> vs = Series("waveformView", QStringLiteral("vs (fuente)"))->points();
@@ -463,9 +605,9 @@ void TestAnalysisWindow::waveformsAndMarks()
         QVERIFY(std::abs(jump->y() - 2000 * std::sin(alpha * kPi / 180)) < 1e-9);
     }
     // α and β marked in both periods, by lines from the bottom to the top of the voltage axis.
-    QStringList expected{QStringLiteral("α = %1°").arg(QLocale().toString(alpha, 'f', 1))};
+    QStringList expected{QStringLiteral("α = %1°").arg(QString::number(alpha, 'f', 1))};
     if (conducts)
-        expected << QStringLiteral("β = %1°").arg(QLocale().toString(beta, 'f', 1));
+        expected << QStringLiteral("β = %1°").arg(QString::number(beta, 'f', 1));
     expected << QStringLiteral("α + 360°");
     if (conducts)
         expected << QStringLiteral("β + 360°");
@@ -485,6 +627,149 @@ void TestAnalysisWindow::waveformsAndMarks()
     QCOMPARE(lines, angles);
     // The characteristic marks α only where it is drawn, 0 … 180°.
     QCOMPARE(MarkLabels("characteristicView").size(), alpha <= 180 ? 1 : 0);
+}
+
+// The window as the platform holds it once every repaint asked for is done:
+// what the user sees (on X, the server's own pixels).
+QImage TestAnalysisWindow::Painted()
+{
+    QImage shown;
+    QImage again;
+    QDeadlineTimer deadline(10000);
+    do {
+        shown = again;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        again = m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    } while ((shown.isNull() || shown != again) && !deadline.hasExpired());
+    return again;
+}
+
+void TestAnalysisWindow::marksPaintedAsTheyAre_data()
+{
+    QTest::addColumn<QString>("how"); // "slider" or "box"
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("diode");
+
+    QTest::newRow("slider, 90 to 30") << "slider" << 90.0 << 30.0 << false;
+    QTest::newRow("slider, 30 to 90 with the diode") << "slider" << 30.0 << 90.0 << true;
+    QTest::newRow("slider, 0 to 359") << "slider" << 0.0 << 359.0 << false;
+    QTest::newRow("box, 90 to 179.9") << "box" << 90.0 << 179.9 << false;
+    QTest::newRow("box, 45 to 0") << "box" << 45.0 << 0.0 << false;
+}
+
+// What is painted after a change of the angle is what a new layout paints.
+void TestAnalysisWindow::marksPaintedAsTheyAre()
+{
+    QFETCH(QString, how);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, diode);
+
+    OpenAt(from, diode);
+    auto* box = Control<QLineEdit>("alphaBox");
+    auto* slider = Control<QSlider>("alphaSlider");
+    // The focus where the change is made, before the first picture: the slider repaints on a change of focus.
+    if (how == QLatin1String("slider"))
+        slider->setFocus();
+    else
+        QTest::mouseClick(box, Qt::LeftButton);
+    const QImage before = Painted();
+    if (how == QLatin1String("slider")) {
+        slider->setValue(static_cast<int>(std::lround(to * 10)));
+    } else {
+        box->selectAll();
+        QTest::keyClicks(box, ShortestQ(to));
+    }
+    QCOMPARE(m_window->alpha(), to);
+    QImage after = Painted();
+    QVERIFY(after != before);
+    // Laid out again: a pixel wider and back.
+    const QSize size = m_window->size();
+    m_window->resize(size + QSize(1, 0));
+    QTRY_COMPARE(m_window->size(), size + QSize(1, 0));
+    Painted();
+    m_window->resize(size);
+    QTRY_COMPARE(m_window->size(), size);
+    QImage laidOut = Painted();
+    // The text cursor blinks in the box.
+    const QRect cursor(box->mapTo(m_window.get(), QPoint(0, 0)) * after.devicePixelRatio(), box->size() * after.devicePixelRatio());
+    for (QImage* image : {&after, &laidOut}) {
+        QPainter painter(image);
+        painter.fillRect(cursor, Qt::black);
+    }
+    if (!qEnvironmentVariableIsEmpty("SAVE_GRABS")) {
+        after.save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/after.png"));
+        laidOut.save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/laidout.png"));
+    }
+    QCOMPARE(after.size(), laidOut.size());
+    int differ = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            differ += after.pixel(x, y) != laidOut.pixel(x, y);
+    QCOMPARE(differ, 0);
+}
+
+void TestAnalysisWindow::marksApart_data()
+{
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<bool>("diode");
+    QTest::addColumn<int>("marks"); // on the waveform
+
+    QTest::newRow("α = 0") << 0.0 << false << 4;
+    QTest::newRow("α = 179.9") << 179.9 << false << 4;
+    QTest::newRow("α = 179.9 with the diode: β = 180") << 179.9 << true << 4;
+    QTest::newRow("α = 180") << 180.0 << false << 2;
+    QTest::newRow("α = 359") << 359.0 << false << 2;
+    QTest::newRow("α = 359.9") << 359.9 << false << 2;
+}
+
+// The labels over the plot, apart from each other, from the title and from
+// the axes' tick labels, each above the plot and within its width.
+void TestAnalysisWindow::marksApart()
+{
+    QFETCH(double, alpha);
+    QFETCH(bool, diode);
+    QFETCH(int, marks);
+
+    OpenAt(alpha, diode);
+    for (const char* view : {"waveformView", "characteristicView"}) {
+        QChart* chart = Control<QChartView>(view)->chart();
+        const QList<QGraphicsSimpleTextItem*> labels = MarkTexts(chart);
+        QCOMPARE(labels.size(), view == QLatin1String("waveformView") ? marks : alpha <= 180 ? 1
+                                                                                             : 0);
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        // Every other text the chart draws: the title, the axes' tick labels and titles, the legend.
+        QList<QRectF> others;
+        const std::function<void(QGraphicsItem*)> collect = [&](QGraphicsItem* item) {
+            if (!labels.contains(item) && item->isVisible()
+                && (dynamic_cast<QGraphicsTextItem*>(item) || dynamic_cast<QGraphicsSimpleTextItem*>(item)))
+                others << item->sceneBoundingRect();
+            for (QGraphicsItem* child : item->childItems())
+                collect(child);
+        };
+        for (QGraphicsItem* item : chart->scene()->items())
+            if (!item->parentItem())
+                collect(item);
+        QVERIFY(others.size() > 10);
+        for (qsizetype k = 0; k < labels.size(); ++k) {
+            const QRectF box = labels[k]->sceneBoundingRect();
+            const QString what = QStringLiteral("%1 at %2, %3 – %4 (plot %5 – %6)")
+                                     .arg(labels[k]->text())
+                                     .arg(box.left())
+                                     .arg(box.top())
+                                     .arg(box.right())
+                                     .arg(plot.left())
+                                     .arg(plot.right());
+            QVERIFY2(box.left() >= plot.left() && box.right() <= plot.right(), qPrintable(what));
+            QVERIFY2(box.bottom() <= plot.top(), qPrintable(what));
+            for (qsizetype j = k + 1; j < labels.size(); ++j)
+                QVERIFY2(!box.intersects(labels[j]->sceneBoundingRect()), qPrintable(what + QStringLiteral(" over ") + labels[j]->text()));
+            for (const QRectF& other : others)
+                QVERIFY2(!box.intersects(other), qPrintable(what));
+        }
+    }
 }
 
 void TestAnalysisWindow::refusedValues_data()
@@ -571,8 +856,9 @@ void TestAnalysisWindow::copySelection()
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().chopped(1).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], kBeta + QLatin1Char('\t') + Cell(kBeta));
-    QCOMPARE(lines[1], kGamma + QLatin1Char('\t') + Cell(kGamma));
+    // With the system's decimal sign, for a spreadsheet, where the screen shows a point.
+    QCOMPARE(lines[0], kBeta + QLatin1Char('\t') + QString(Cell(kBeta)).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    QCOMPARE(lines[1], kGamma + QLatin1Char('\t') + QString(Cell(kGamma)).replace(QLatin1Char('.'), QLocale().decimalPoint()));
 }
 
 void TestAnalysisWindow::saveFigure_data()
@@ -633,7 +919,7 @@ void TestAnalysisWindow::saveFigure()
         QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
         QCOMPARE(root, QStringLiteral("svg"));
         QVERIFY(svgTitle.startsWith(title));
-        for (const QString& part : axisNames + QStringList{title, QStringLiteral("Vm = 2000 V"), QStringLiteral("α = %1°").arg(QLocale().toString(90.0, 'f', 1))})
+        for (const QString& part : axisNames + QStringList{title, QStringLiteral("Vm = 2000 V"), QStringLiteral("α = 90.0°")})
             QVERIFY2(text.contains(part), qPrintable(part));
     } else {
         const QString info = Run(QStringLiteral("pdfinfo"), {m_nextPath});
@@ -827,7 +1113,8 @@ void TestAnalysisWindow::crispAtTheScreensPixels()
         ? qEnvironmentVariable("EXPECTED_DEVICE_PIXEL_RATIO").toDouble()
         : 1.0;
     auto* view = Control<QChartView>("waveformView");
-    QVERIFY(view->renderHints().testFlag(QPainter::Antialiasing));
+    // On screen on whole pixels, which repaints far faster; the figure is antialiased.
+    QVERIFY(!view->renderHints().testFlag(QPainter::Antialiasing));
     const QImage shown = view->grab().toImage();
     QCOMPARE(shown.devicePixelRatio(), ratio);
     QCOMPARE(shown.size(), view->size() * ratio);

@@ -8,7 +8,6 @@
 #include <numbers>
 
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -200,7 +199,7 @@ void TestThyristorActions::opens()
     QVERIFY(!Analysis()->isModal());
     QCOMPARE(Analysis()->windowTitle(), QStringLiteral("Análisis del tiristor"));
     QVERIFY(Analysis()->minimumSize() != Analysis()->maximumSize());
-    QCOMPARE(FindControl<QDoubleSpinBox>(Analysis(), "alphaBox")->value(), 90.0);
+    QCOMPARE(FindControl<QLineEdit>(Analysis(), "alphaBox")->text(), QStringLiteral("90"));
     QVERIFY(!Cell(QStringLiteral("Ángulo de extinción β")).isEmpty());
     // The main window takes commands as before.
     QVERIFY(m_form->isEnabled());
@@ -216,7 +215,7 @@ void TestThyristorActions::beforeTheFirstPlotTheFields()
     const QString source = FindControl<QLabel>(Analysis(), "source")->text();
     QVERIFY2(source.contains(QStringLiteral("campos")), qPrintable(source));
     QVERIFY2(source.contains(QStringLiteral("f = 0.5 Hz")), qPrintable(source));
-    QCOMPARE(FindControl<QDoubleSpinBox>(Analysis(), "alphaBox")->value(), 45.0);
+    QCOMPARE(FindControl<QLineEdit>(Analysis(), "alphaBox")->text(), QStringLiteral("45"));
 }
 
 void TestThyristorActions::followsEachPlotCommand()

@@ -2,9 +2,11 @@
 
 #include "helpwindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFile>
-#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 namespace ui {
@@ -26,6 +28,17 @@ QTextBrowser* CreateGuide(QWidget* window)
     return guide;
 }
 
+// Where the heading's block starts in the document, or 0.
+int HeadingTop(const QTextBrowser& guide, const QString& heading)
+{
+    const QTextDocument& document = *guide.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0 && block.text() == heading)
+            return static_cast<int>(document.documentLayout()->blockBoundingRect(block).top());
+    }
+    return 0;
+}
+
 } // namespace
 
 QAction* CreateHelpAction(QWidget* window)
@@ -34,14 +47,21 @@ QAction* CreateHelpAction(QWidget* window)
     help->setObjectName(QStringLiteral("help"));
     help->setShortcut(QKeySequence::HelpContents);
     window->addAction(help);
-    QObject::connect(help, &QAction::triggered, window, [window, guide = QPointer<QTextBrowser>()]() mutable {
-        if (!guide)
-            guide = CreateGuide(window);
-        guide->show();
-        guide->raise();
-        guide->activateWindow();
-    });
+    QObject::connect(help, &QAction::triggered, window, [window] { ShowGuide(window, {}); });
     return help;
+}
+
+void ShowGuide(QWidget* window, const QString& heading)
+{
+    auto* guide = window->findChild<QTextBrowser*>(QStringLiteral("guide"), Qt::FindDirectChildrenOnly);
+    if (!guide)
+        guide = CreateGuide(window);
+    guide->show();
+    guide->raise();
+    guide->activateWindow();
+    // Laid out once shown, at the window's width.
+    if (!heading.isEmpty())
+        guide->verticalScrollBar()->setValue(HeadingTop(*guide, heading));
 }
 
 } // namespace ui

@@ -16,6 +16,7 @@
 #include "analysismodule.h"
 #include "circuit.h"
 #include "currentoverlay.h"
+#include "helpwindow.h"
 #include "programinfo.h"
 #include "savedialog.h"
 #include "savefile.h"
@@ -74,10 +75,9 @@ void ThyristorActions::Open()
             QMessageBox::warning(m_window, ProgramName(), QString::fromStdString(error.what()));
             return;
         }
-        const auto ask = [](QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter) {
-            return AskSaveFileName(parent, caption, proposedName, filter);
-        };
-        m_analysisWindow = m_module->createWindow({ask, ProgramName(), output::SaveAtomically}, m_window);
+        // One guide for both windows, the main window's.
+        const auto help = [window = m_window](QWidget*, const QString& heading) { ShowGuide(window, heading); };
+        m_analysisWindow = m_module->createWindow({AskSaveFileName, ProgramName(), output::SaveAtomically, help}, m_window);
         const std::optional<simulation::CircuitParameters> command = m_lastCommand();
         m_module->showCommand(m_analysisWindow, command ? *command : m_fields(),
                               command ? analysis::Source::PlotCommand : analysis::Source::Fields);
