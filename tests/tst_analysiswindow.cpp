@@ -210,6 +210,7 @@ private:
     QStringList m_askedNames;
     QStringList m_askedFilters; // the filters offered, and the one it started on
     QStringList m_helpAsked;    // the guide's sections asked for
+    QString m_chosenFilter;     // the filter the save dialog gives back; empty: the one it started on
     std::unique_ptr<AnalysisWindow> m_window;
 };
 
@@ -229,6 +230,8 @@ void TestAnalysisWindow::init()
                                         QString* selected) {
                                      m_askedNames << proposed;
                                      m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
+                                     if (selected && !m_chosenFilter.isEmpty())
+                                         *selected = m_chosenFilter;
                                      return m_askedNames.size() == 1 ? m_nextPath : QString();
                                  },
                                  QStringLiteral("Control de fase del SCR"), output::SaveAtomically,
@@ -863,27 +866,49 @@ void TestAnalysisWindow::copySelection()
 
 void TestAnalysisWindow::saveFigure_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("PNG") << "figura.png";
-    QTest::newRow("SVG") << "figura.svg";
-    QTest::newRow("PDF") << "figura.PDF";
+    QTest::addColumn<QString>("typed");  // into the dialog
+    QTest::addColumn<QString>("filter"); // chosen there; empty: the one it starts on
+    QTest::addColumn<QString>("name");   // of the file written
+    QTest::newRow("PNG") << "figura.png" << QString() << "figura.png";
+    QTest::newRow("SVG") << "figura.svg" << QString() << "figura.svg";
+    QTest::newRow("PDF") << "figura.PDF" << QString() << "figura.PDF";
+    QTest::newRow("the name's suffix before the filter's") << "figura.svg"
+                                                           << "Figura PDF (*.pdf)"
+                                                           << "figura.svg";
+    QTest::newRow("no suffix: the filter's") << "figura" << QString() << "figura.png";
+    QTest::newRow("no suffix, SVG chosen") << "figura"
+                                           << "Figura SVG (*.svg)"
+                                           << "figura.svg";
+    QTest::newRow("no suffix, PDF chosen") << "figura"
+                                           << "Figura PDF (*.pdf)"
+                                           << "figura.pdf";
 }
 
 void TestAnalysisWindow::saveFigure()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
     QFETCH(QString, name);
 
     Open(kDefaults);
     QTemporaryDir folder;
-    m_nextPath = folder.filePath(name);
-    QVERIFY(WriteAll(m_nextPath, "old contents"));
+    m_nextPath = folder.filePath(typed);
+    m_chosenFilter = filter;
+    QVERIFY(WriteAll(folder.filePath(name), "old contents"));
     {
         ModalWatcher watcher;
         QTest::mouseClick(Control<QPushButton>("saveFigure"), Qt::LeftButton);
         QCOMPARE(watcher.messages.size(), 0);
     }
     QCOMPARE(m_askedNames, QStringList{QStringLiteral("tiristor-2000V-0.165Hz-90grados.png")});
+    // One filter for each format.
+    QCOMPARE(m_askedFilters, QStringList{QStringLiteral("Figura PNG (*.png);;Figura SVG (*.svg);;Figura PDF (*.pdf) | Figura PNG (*.png)")});
+    m_nextPath = folder.filePath(name);
     const QString format = QFileInfo(name).suffix().toLower();
+    // Every text drawn is seen: no number that an axis kept out of sight.
+    const auto hidden = [](const QStringList& words) {
+        return words.contains(QStringLiteral("0.0")) || words.contains(QStringLiteral("1.0"));
+    };
     const QSize chart = Control<QChartView>("waveformView")->size();
     const QString title = QStringLiteral("Análisis del tiristor");
     const QStringList axisNames{QStringLiteral("Tensión (V)"), QStringLiteral("Corriente (A)"), QStringLiteral("ωt (°)"),
@@ -906,6 +931,7 @@ void TestAnalysisWindow::saveFigure()
         QString text;
         QString root;
         QString svgTitle;
+        QStringList runs;
         while (!svg.atEnd()) {
             if (svg.readNext() == QXmlStreamReader::StartElement) {
                 if (root.isEmpty())
@@ -914,8 +940,10 @@ void TestAnalysisWindow::saveFigure()
                     svgTitle = svg.readElementText();
             } else if (svg.isCharacters() && !svg.isWhitespace()) {
                 text += svg.text(); // a run of text may be split where the script changes
+                runs << svg.text().trimmed().toString();
             }
         }
+        QVERIFY2(!hidden(runs), qPrintable(runs.join(QLatin1Char('|'))));
         QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
         QCOMPARE(root, QStringLiteral("svg"));
         QVERIFY(svgTitle.startsWith(title));
@@ -928,6 +956,12 @@ void TestAnalysisWindow::saveFigure()
         const QString text = Run(QStringLiteral("pdftotext"), {m_nextPath, QStringLiteral("-")});
         for (const QString& part : axisNames + QStringList{QStringLiteral("Vm = 2000 V")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
+        QVERIFY2(!hidden(text.split(QRegularExpression(QStringLiteral("\\s+")))), qPrintable(text));
+        // A page of the figure's size: its width is the charts', at 72 points for 96 pixels.
+        const QRegularExpressionMatch pageSize = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        QVERIFY2(pageSize.hasMatch(), qPrintable(info));
+        QVERIFY2(std::abs(pageSize.captured(1).toDouble() - chart.width() * 0.75) <= 1, qPrintable(info));
+        QVERIFY2(pageSize.captured(2).toDouble() > 2 * chart.height() * 0.75, qPrintable(info));
         // Drawn: the page as an image has the current's colour on it.
         QVERIFY(Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"), m_nextPath, folder.filePath(QStringLiteral("page"))})
                     .isEmpty());
@@ -938,6 +972,16 @@ void TestAnalysisWindow::saveFigure()
             for (int x = 0; x < page.width(); ++x)
                 current += Contrast(QColor(page.pixel(x, y)), ink) < 1.2 && QColor(page.pixel(x, y)).red() > 100;
         QVERIFY2(current > 100, qPrintable(QString::number(current)));
+        // Drawn to the page's edges: the characteristic's legend in its last tenth, its axis by the right edge.
+        const auto inked = [&page](const QRect& area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += QColor(page.pixel(x, y)).lightness() < 128;
+            return dark;
+        };
+        QVERIFY(inked(QRect(0, page.height() * 9 / 10, page.width(), page.height() / 10)) > 50);
+        QVERIFY(inked(QRect(page.width() * 9 / 10, 0, page.width() / 10, page.height())) > 50);
     }
     // In place of the old file; nothing else left beside it.
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("figura*")}, QDir::Files), QStringList{name});
@@ -947,16 +991,20 @@ void TestAnalysisWindow::saveFigureRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("says");
-    QTest::newRow("another format") << "figura.jpg"
-                                    << "elija un nombre que termine en .png, .svg o .pdf";
+    QTest::addColumn<QStringList>("asked"); // the names the dialog proposed, in turn
+    QTest::newRow("another format: said, and asked again") << "figura.jpg"
+                                                           << "elija un nombre que termine en .png, .svg o .pdf"
+                                                           << QStringList{"tiristor-2000V-0.165Hz-90grados.png", "figura"};
     QTest::newRow("a folder that is a file") << "notas.txt/figura.svg"
-                                             << "No se pudo escribir el archivo";
+                                             << "No se pudo escribir el archivo"
+                                             << QStringList{"tiristor-2000V-0.165Hz-90grados.png"};
 }
 
 void TestAnalysisWindow::saveFigureRefused()
 {
     QFETCH(QString, name);
     QFETCH(QString, says);
+    QFETCH(QStringList, asked);
 
     Open(kDefaults);
     QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("notas.txt")), "notes"));
@@ -967,6 +1015,7 @@ void TestAnalysisWindow::saveFigureRefused()
     QVERIFY2(watcher.messages.first().text.contains(says), qPrintable(watcher.messages.first().text));
     QCOMPARE(watcher.messages.first().title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_askedNames, asked);
     QCOMPARE(ReadAll(m_folder.filePath(QStringLiteral("notas.txt"))), QByteArray("notes"));
     QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("figura.jpg"))));
 }

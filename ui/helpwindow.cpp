@@ -21,6 +21,9 @@ QTextBrowser* CreateGuide(QWidget* window)
     guide->setWindowTitle(QStringLiteral("Guía de uso"));
     guide->setOpenExternalLinks(true);
     guide->resize(760, 680);
+    // Always there, as the guide is longer than the window: the text's width
+    // stays put, and a section scrolled to stays at the top.
+    guide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Built in from the README's guide, so that both say the same.
     QFile source(QStringLiteral(":/guia.md"));
     if (source.open(QIODevice::ReadOnly))
@@ -32,6 +35,8 @@ QTextBrowser* CreateGuide(QWidget* window)
 int HeadingTop(const QTextBrowser& guide, const QString& heading)
 {
     const QTextDocument& document = *guide.document();
+    // Laid out to its end, so that the scroll bar reaches every section.
+    document.documentLayout()->documentSize();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() > 0 && block.text() == heading)
             return static_cast<int>(document.documentLayout()->blockBoundingRect(block).top());
