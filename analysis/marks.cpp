@@ -8,10 +8,8 @@
 #include <QBrush>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
 
@@ -27,6 +25,9 @@ constexpr qreal kBelowTitle = 4;
 constexpr qreal kAbovePlot = 4;
 // Between two labels side by side.
 constexpr qreal kLabelGap = 8;
+// Over the grid, under the axes and the curves (Qt Charts draws its grid at
+// 2, its axes at 3 and its series from 4 on).
+constexpr qreal kLineDepth = 2.5;
 
 // A value that rounds to zero is shown as 0, not -0.
 QString Shown(double value, char format, int precision, const QLocale& given)
@@ -41,20 +42,17 @@ QString Shown(double value, char format, int precision, const QLocale& given)
 
 } // namespace
 
-AngleMarks::AngleMarks(QChart& chart, QValueAxis& angle, QValueAxis& value, int count, const QString& title)
+AngleMarks::AngleMarks(QChart& chart, QValueAxis& angle, int count, const QString& title)
     : m_chart(chart)
     , m_angle(angle)
-    , m_value(value)
     , m_title(new QGraphicsSimpleTextItem(title, &chart))
 {
     m_title->setFont(chart.titleFont());
     for (int k = 0; k < count; ++k) {
-        auto* line = new QLineSeries(&chart);
-        chart.addSeries(line);
-        line->attachAxis(&angle);
-        line->attachAxis(&value);
-        for (QLegendMarker* entry : chart.legend()->markers(line))
-            entry->setVisible(false);
+        auto* line = new QGraphicsLineItem(&chart);
+        line->setData(0, QStringLiteral("mark"));
+        line->setZValue(kLineDepth);
+        line->hide();
         auto* label = new QGraphicsSimpleTextItem(&chart);
         label->setData(0, QStringLiteral("mark"));
         label->hide();
@@ -74,14 +72,13 @@ void AngleMarks::Set(const std::vector<AngleMark>& marks)
     for (const AngleMark& mark : marks) {
         if (m_degrees.size() == m_marks.size() || !(mark.degrees >= m_angle.min() && mark.degrees <= m_angle.max()))
             continue;
-        auto [line, label] = m_marks[m_degrees.size()];
-        line->replace(QList<QPointF>{{mark.degrees, m_value.min()}, {mark.degrees, m_value.max()}});
+        QGraphicsSimpleTextItem* label = m_marks[m_degrees.size()].second;
         if (label->text() != mark.label)
             label->setText(mark.label);
         m_degrees.push_back(mark.degrees);
     }
     for (std::size_t k = m_degrees.size(); k < m_marks.size(); ++k) {
-        m_marks[k].first->clear();
+        m_marks[k].first->hide();
         m_marks[k].second->hide();
     }
     Place();
@@ -122,6 +119,12 @@ void AngleMarks::Place()
     // On whole pixels, where the text is crisp.
     const std::vector<double> starts = LabelStarts(wanted, std::ceil(plot.left()), std::floor(plot.right()), kLabelGap);
     for (std::size_t k = 0; k < m_degrees.size(); ++k) {
+        // Through the middle of a pixel, where a hairline covers one column.
+        QGraphicsLineItem* line = m_marks[k].first;
+        const qreal x = std::floor(wanted[k].first) + 0.5;
+        if (line->line() != QLineF(x, plot.top(), x, plot.bottom()))
+            line->setLine(x, plot.top(), x, plot.bottom());
+        line->show();
         QGraphicsSimpleTextItem* label = m_marks[k].second;
         const QPointF at(starts[k], std::floor(plot.top() - kAbovePlot - label->boundingRect().height()));
         if (label->pos() != at)

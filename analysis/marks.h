@@ -10,8 +10,8 @@
 #include <QString>
 
 class QChart;
+class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
-class QLineSeries;
 class QValueAxis;
 
 namespace analysis {
@@ -24,21 +24,21 @@ struct AngleMark {
     double degrees;
 };
 
-// Up to a given number of marks, each a line from the bottom to the top of a
-// value axis, and the chart's title with the marks' labels in a band under
-// it, above the plot, in room the chart's top margin keeps free. The lines are
-// series of the chart and the texts its own items, so they are drawn wherever
-// the chart is; a text that changes repaints where it was and where it goes,
-// and moving them changes no axis: the chart is not laid out again.
+// Up to a given number of marks, each a line from the bottom to the top of
+// the plot, and the chart's title with the marks' labels in a band under it,
+// above the plot, in room the chart's top margin keeps free. They are items
+// of the chart, so they are drawn wherever the chart is; one that changes
+// repaints where it was and where it goes, a thin line or a label, not the
+// whole plot as a series would; and moving them changes no axis: the chart is
+// not laid out again.
 class AngleMarks {
 public:
-    AngleMarks(QChart& chart, QValueAxis& angle, QValueAxis& value, int count, const QString& title);
+    AngleMarks(QChart& chart, QValueAxis& angle, int count, const QString& title);
     ~AngleMarks();
     AngleMarks(const AngleMarks&) = delete;
     AngleMarks& operator=(const AngleMarks&) = delete;
 
-    // Marks beyond the count, or outside the angle axis, are left out. Set
-    // again after the value axis' range changed.
+    // Marks beyond the count, or outside the angle axis, are left out.
     void Set(const std::vector<AngleMark>& marks);
     // The colours, and the chart's margins for the title and the labels.
     void SetLook(const ChartLook& look);
@@ -56,9 +56,8 @@ private:
 
     QChart& m_chart;
     QValueAxis& m_angle;
-    QValueAxis& m_value;
     QGraphicsSimpleTextItem* m_title;
-    std::vector<std::pair<QLineSeries*, QGraphicsSimpleTextItem*>> m_marks;
+    std::vector<std::pair<QGraphicsLineItem*, QGraphicsSimpleTextItem*>> m_marks;
     std::vector<double> m_degrees; // of the marks shown, in the order of m_marks
     QMetaObject::Connection m_follow;
 };

@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTableWidget>
@@ -576,7 +576,7 @@ void TestAnalysisWindow::waveformsAndMarks()
     const QList<QPointF> vo = Series("waveformView", QStringLiteral("vo (carga)"))->points();
     const QList<QPointF> vt = Series("waveformView", QStringLiteral("vT (tiristor)"))->points();
     const QList<QPointF> i = Series("waveformView", QStringLiteral("i (carga)"))->points();
-    QVERIFY(vs.size() > 720);
+    QVERIFY(vs.size() > 360); // every second degree, and around the jumps
     QCOMPARE(vo.size(), vs.size());
     QCOMPARE(vs.first().x(), 0.0);
     QCOMPARE(vs.last().x(), 720.0);
@@ -615,19 +615,30 @@ void TestAnalysisWindow::waveformsAndMarks()
     if (conducts)
         expected << QStringLiteral("β + 360°");
     QCOMPARE(MarkLabels("waveformView"), expected);
-    QList<double> lines;
-    for (QAbstractSeries* series : Control<QChartView>("waveformView")->chart()->series()) {
-        auto* line = qobject_cast<QLineSeries*>(series);
-        if (line && line->name().isEmpty() && line->count() == 2 && line->at(0).x() == line->at(1).x())
-            lines << line->at(0).x();
+    QChart* chart = Control<QChartView>("waveformView")->chart();
+    QList<QGraphicsLineItem*> lines;
+    for (QGraphicsItem* item : chart->childItems()) {
+        auto* line = dynamic_cast<QGraphicsLineItem*>(item);
+        if (line && line->isVisible() && line->data(0).toString() == QLatin1String("mark"))
+            lines << line;
     }
+    std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->line().x1() < b->line().x1(); });
     QList<double> angles{alpha};
     if (conducts)
         angles << beta;
     angles << alpha + 360;
     if (conducts)
         angles << beta + 360;
-    QCOMPARE(lines, angles);
+    QCOMPARE(lines.size(), angles.size());
+    const QRectF plot = chart->plotArea();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        // Upright at the angle, to the pixel, across the plot.
+        const QLineF drawn = lines[k]->line();
+        const double x = chart->mapToPosition(QPointF(angles[k], 0), Series("waveformView", QStringLiteral("vo (carga)"))).x();
+        QVERIFY2(drawn.x1() == drawn.x2() && std::abs(drawn.x1() - x) <= 1, qPrintable(QStringLiteral("%1: %2 for %3").arg(angles[k]).arg(drawn.x1()).arg(x)));
+        QCOMPARE(drawn.y1(), plot.top());
+        QCOMPARE(drawn.y2(), plot.bottom());
+    }
     // The characteristic marks α only where it is drawn, 0 … 180°.
     QCOMPARE(MarkLabels("characteristicView").size(), alpha <= 180 ? 1 : 0);
 }
