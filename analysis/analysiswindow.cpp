@@ -243,8 +243,15 @@ void AnalysisWindow::ShowCommand(const simulation::CircuitParameters& command, S
     m_angle->SetAngle(m_alpha);
     TakeCommandValues();
     m_stale = true;
-    if (isVisible())
+    if (isVisible()) {
         UpdateCircuit();
+        return;
+    }
+    // Its longest part, on a thread of its own while the window is laid out and polished.
+    m_comingFor = CurrentCircuit();
+    m_comingRows = std::async(std::launch::async, [circuit = m_comingFor] {
+        return thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+    });
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)
@@ -297,7 +304,16 @@ void AnalysisWindow::UpdateCircuit()
 {
     m_stale = false;
     try {
-        m_rows = thyristor::Characteristic(CurrentCircuit(), 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+        const thyristor::Circuit circuit = CurrentCircuit();
+        const auto same = [](const thyristor::Circuit& a, const thyristor::Circuit& b) {
+            return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode;
+        };
+        if (m_comingRows.valid() && same(circuit, m_comingFor))
+            m_rows = m_comingRows.get();
+        else
+            m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+        if (m_comingRows.valid())
+            m_comingRows = {}; // waits for the one no longer wanted
     } catch (const std::exception& error) {
         m_rows.clear();
         m_characteristic->Clear();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,10 @@ private:
     Source m_from = Source::Fields;
     double m_alpha = 0;
     std::vector<thyristor::Quantities> m_rows;
+    // The characteristic of a command given while the window was hidden,
+    // computed while the window gets ready to show, and its circuit.
+    std::future<std::vector<thyristor::Quantities>> m_comingRows;
+    thyristor::Circuit m_comingFor;
     std::optional<thyristor::Waveform> m_wave;
     bool m_stale = true;
 };
