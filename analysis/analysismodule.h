@@ -19,9 +19,10 @@ using AtomicSave = std::function<bool(const QString& path, const std::function<b
 
 // What the window asks of the program around it.
 struct WindowServices {
-    // The save dialog: a path, or empty when the user cancels.
+    // The save dialog: a path, or empty when the user cancels. It starts on
+    // the filter `selectedFilter` names and gives back the one chosen.
     std::function<QString(QWidget* parent, const QString& caption, const QString& proposedName,
-                          const QString& filter)>
+                          const QString& filter, QString* selectedFilter)>
         askSaveFileName;
     // The caption of the window's message boxes.
     QString messageCaption;
@@ -29,6 +30,8 @@ struct WindowServices {
     // own of the output code, and only the program's copy knows the temp
     // files that a signal must remove.
     AtomicSave saveAtomically;
+    // The program's guide, at the section with this heading.
+    std::function<void(QWidget* parent, const QString& heading)> showHelp;
 };
 
 // Where a command's values came from, for the text that says so.

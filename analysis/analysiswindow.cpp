@@ -2,15 +2,21 @@
 
 #include "analysiswindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include <QAction>
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +26,7 @@
 #include "characteristicchart.h"
 #include "chartlook.h"
 #include "commandcircuit.h"
+#include "fieldcheck.h"
 #include "figure.h"
 #include "marks.h"
 #include "nonfinite.h"
@@ -27,6 +34,7 @@
 #include "resultnames.h"
 #include "savefile.h"
 #include "shortesttext.h"
+#include "textnumber.h"
 #include "thyristorcsv.h"
 #include "waveformchart.h"
 
@@ -39,11 +47,53 @@ constexpr double kCharacteristicStep = 1;
 // The waveform's file has as many samples as the command line writes by default.
 constexpr int kWaveformSamples = 3601;
 
+// A value of the circuit that the window's fields change.
+struct CircuitField {
+    const char* name; // of its line edit
+    const char* label;
+    const char* unit;
+    double simulation::CircuitParameters::*value;
+};
+constexpr std::array<CircuitField, AnalysisWindow::kFields> kCircuitFields{{
+    {"vmField", "V&m", "V", &simulation::CircuitParameters::Vm},
+    {"fField", "&f", "Hz", &simulation::CircuitParameters::f},
+    {"rField", "&R", "Ω", &simulation::CircuitParameters::R},
+    {"lField", "&L", "H", &simulation::CircuitParameters::L},
+}};
+
+// The figure's formats, one filter each, and the suffix each adds to a name without one.
+struct FigureFilter {
+    FigureFormat format;
+    const char* filter;
+    const char* suffix;
+};
+constexpr std::array<FigureFilter, 3> kFigureFilters{{
+    {FigureFormat::Png, "Figura PNG (*.png)", "png"},
+    {FigureFormat::Svg, "Figura SVG (*.svg)", "svg"},
+    {FigureFormat::Pdf, "Figura PDF (*.pdf)", "pdf"},
+}};
+
+// A value as a field's text that reads back as the same value: an infinity
+// as a number beyond the doubles' range.
+QString FieldText(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("1e999") : QStringLiteral("-1e999");
+    return output::ShortestText(value);
+}
+
+// The guide's section on this window.
+const char* const kHelpHeading = "Análisis del tiristor";
+
 QChartView* ViewOf(QChart* chart, const char* name, QWidget* parent)
 {
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(name));
-    view->setRenderHint(QPainter::Antialiasing);
+    // One repaint of the rectangle around what changed, where the minimal
+    // region would be dozens of small ones; lines on whole pixels, cheaper
+    // than antialiased ones. The saved figure is drawn antialiased.
+    view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    view->setRenderHint(QPainter::Antialiasing, false);
     view->setMinimumSize(420, 220);
     return view;
 }
@@ -73,6 +123,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     , m_copy(Button(QStringLiteral("&Copiar tabla"), "copyTable", this))
     , m_saveFigure(Button(QStringLiteral("&Guardar figura…"), "saveFigure", this))
     , m_exportData(Button(QStringLiteral("&Exportar datos…"), "exportData", this))
+    , m_takeValues(Button(QStringLiteral("&Tomar de la ventana principal"), "takeValues", this))
+    , m_fieldCheck(nullptr)
 {
     setObjectName(QStringLiteral("analysisWindow"));
     setWindowTitle(QStringLiteral("Análisis del tiristor"));
@@ -104,10 +156,38 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     characteristic->setObjectName(QStringLiteral("exportCharacteristic"));
     m_exportData->setMenu(exportMenu);
 
+    // The values as a row of fields, each with its name and unit.
+    auto* values = new QGridLayout;
+    for (std::size_t k = 0; k < kFields; ++k) {
+        const CircuitField& shown = kCircuitFields[k];
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QLatin1String(shown.name));
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0.000000000")) + 16);
+        auto* label = new QLabel(QString::fromUtf8(shown.label) + QLatin1Char(':'), this);
+        label->setBuddy(field);
+        const int column = 3 * static_cast<int>(k);
+        values->addWidget(label, 0, column);
+        values->addWidget(field, 0, column + 1);
+        values->addWidget(new QLabel(QString::fromUtf8(shown.unit), this), 0, column + 2);
+        values->setColumnMinimumWidth(column + 2, 24);
+        m_fields[k] = field;
+    }
+    m_fieldCheck = new ui::FieldCheck(QList<QLineEdit*>(m_fields.begin(), m_fields.end()), this);
+    // After the field check's own, which sees every change of the text.
+    for (std::size_t k = 0; k < kFields; ++k) {
+        connect(m_fields[k], &QLineEdit::textChanged, this, [this, k] {
+            if (!m_filling)
+                FromField(k);
+        });
+    }
+    values->setColumnStretch(3 * static_cast<int>(kFields), 1);
+    auto* circuit = new QHBoxLayout;
+    circuit->addLayout(values, 1);
+    circuit->addWidget(m_diode);
+    circuit->addSpacing(16);
+    circuit->addWidget(m_takeValues);
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_angle, 1);
-    controls->addSpacing(16);
-    controls->addWidget(m_diode);
     auto* charts = new QVBoxLayout;
     charts->addWidget(m_waveformView, 1);
     charts->addWidget(m_characteristicView, 1);
@@ -124,14 +204,28 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     layout->addWidget(m_source);
+    layout->addLayout(circuit);
     layout->addLayout(controls);
     layout->addWidget(m_message);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
 
     connect(m_angle, &AngleControl::angleChanged, this, [this](double degrees) {
-        m_alpha = degrees;
+        // 360° fires where 0° does: the same row in every quantity.
+        m_alpha = ControlAngle(degrees);
         UpdateAngle();
+    });
+    connect(m_takeValues, &QPushButton::clicked, this, [this] {
+        TakeCommandValues();
+        UpdateCircuit();
+    });
+    auto* help = new QAction(QStringLiteral("Ayuda"), this);
+    help->setObjectName(QStringLiteral("help"));
+    help->setShortcut(QKeySequence::HelpContents);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [this] {
+        if (m_services.showHelp)
+            m_services.showHelp(this, QString::fromUtf8(kHelpHeading));
     });
     connect(m_diode, &QCheckBox::toggled, this, &AnalysisWindow::UpdateCircuit);
     connect(m_copy, &QPushButton::clicked, this,
@@ -148,10 +242,17 @@ void AnalysisWindow::ShowCommand(const simulation::CircuitParameters& command, S
     m_from = source;
     m_alpha = ControlAngle(command.alpha);
     m_angle->SetAngle(m_alpha);
-    m_source->setText(ValuesText());
+    TakeCommandValues();
     m_stale = true;
-    if (isVisible())
+    if (isVisible()) {
         UpdateCircuit();
+        return;
+    }
+    // Its longest part, on a thread of its own while the window is laid out and polished.
+    m_comingFor = CurrentCircuit();
+    m_comingRows = std::async(std::launch::async, [circuit = m_comingFor] {
+        return thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+    });
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)
@@ -177,14 +278,43 @@ void AnalysisWindow::ApplyLook()
 
 thyristor::Circuit AnalysisWindow::CurrentCircuit() const
 {
-    return CircuitOf(m_command, m_alpha, m_diode->isChecked());
+    return CircuitOf(m_values, m_alpha, m_diode->isChecked());
+}
+
+void AnalysisWindow::TakeCommandValues()
+{
+    m_values = m_command;
+    m_filling = true;
+    for (std::size_t k = 0; k < kFields; ++k)
+        m_fields[k]->setText(FieldText(m_command.*kCircuitFields[k].value));
+    m_filling = false;
+    m_fieldCheck->MarkUnread();
+    m_source->setText(ValuesText());
+}
+
+void AnalysisWindow::FromField(std::size_t field)
+{
+    // Read as the main window reads its fields; what is not read whole is marked.
+    m_values.*kCircuitFields[field].value = ui::TextToNumber(m_fields[field]->text());
+    m_fieldCheck->MarkUnread();
+    m_source->setText(ValuesText());
+    UpdateCircuit();
 }
 
 void AnalysisWindow::UpdateCircuit()
 {
     m_stale = false;
     try {
-        m_rows = thyristor::Characteristic(CurrentCircuit(), 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+        const thyristor::Circuit circuit = CurrentCircuit();
+        const auto same = [](const thyristor::Circuit& a, const thyristor::Circuit& b) {
+            return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode;
+        };
+        if (m_comingRows.valid() && same(circuit, m_comingFor))
+            m_rows = m_comingRows.get();
+        else
+            m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+        if (m_comingRows.valid())
+            m_comingRows = {}; // waits for the one no longer wanted
     } catch (const std::exception& error) {
         m_rows.clear();
         m_characteristic->Clear();
@@ -241,16 +371,24 @@ QString AnalysisWindow::ValuesText() const
                                .arg(output::ShortestText(m_command.Vm), output::ShortestText(m_command.f),
                                     output::ShortestText(m_command.R), output::ShortestText(m_command.L),
                                     output::ShortestText(m_command.alpha));
-    return m_from == Source::PlotCommand
-        ? QStringLiteral("Valores de la última orden «Graficar»: %1. El ángulo de disparo de esta ventana "
-                         "solo cambia el análisis.")
-              .arg(values)
-        : QStringLiteral("Valores de los campos (todavía no se ha graficado): %1.").arg(values);
+    bool changed = false;
+    for (const CircuitField& field : kCircuitFields) {
+        const double mine = m_values.*field.value;
+        const double main = m_command.*field.value;
+        changed = changed || !(mine == main || (std::isnan(mine) && std::isnan(main)));
+    }
+    const QString own = changed
+        ? QStringLiteral(" Esta ventana analiza los valores de sus campos; «Tomar de la ventana principal» los devuelve.")
+        : QStringLiteral(" Los campos y el ángulo de disparo de esta ventana solo cambian el análisis.");
+    return (m_from == Source::PlotCommand
+                ? QStringLiteral("Valores de la última orden «Graficar»: %1.").arg(values)
+                : QStringLiteral("Valores de los campos (todavía no se ha graficado): %1.").arg(values))
+        + own;
 }
 
 QString AnalysisWindow::ProposedName(const QString& stem, const QString& extension) const
 {
-    simulation::CircuitParameters analysed = m_command;
+    simulation::CircuitParameters analysed = m_values;
     analysed.alpha = m_alpha;
     return output::ResultFileName(m_diode->isChecked() ? stem + QStringLiteral("-diodo") : stem, analysed, extension);
 }
@@ -259,8 +397,8 @@ Figure AnalysisWindow::CurrentFigure() const
 {
     const thyristor::Quantities& q = m_wave->quantities();
     const QString circuit = QStringLiteral("Vm = %1 V, f = %2 Hz, R = %3 Ω, L = %4 H, α = %5°, %6")
-                                .arg(output::ShortestText(m_command.Vm), output::ShortestText(m_command.f),
-                                     output::ShortestText(m_command.R), output::ShortestText(m_command.L),
+                                .arg(output::ShortestText(m_values.Vm), output::ShortestText(m_values.f),
+                                     output::ShortestText(m_values.R), output::ShortestText(m_values.L),
                                      DegreesText(m_alpha),
                                      m_diode->isChecked() ? QStringLiteral("con diodo de libre circulación")
                                                           : QStringLiteral("sin diodo de libre circulación"));
@@ -279,21 +417,39 @@ void AnalysisWindow::SaveFigureAs()
 {
     if (!m_wave || m_rows.empty())
         return;
-    const QString path = m_services.askSaveFileName(this, QStringLiteral("Guardar figura"),
-                                                    ProposedName(QStringLiteral("tiristor"), QStringLiteral("png")),
-                                                    QStringLiteral("Figuras PNG, SVG o PDF (*.png *.svg *.pdf)"));
-    if (path.isEmpty())
+    QStringList filters;
+    for (const FigureFilter& filter : kFigureFilters)
+        filters << QString::fromUtf8(filter.filter);
+    QString chosen = filters.first();
+    QString proposed = ProposedName(QStringLiteral("tiristor"), QStringLiteral("png"));
+    // Until a name says a format, or the user cancels.
+    for (;;) {
+        QString path = m_services.askSaveFileName(this, QStringLiteral("Guardar figura"), proposed,
+                                                  filters.join(QStringLiteral(";;")), &chosen);
+        if (path.isEmpty())
+            return;
+        std::optional<FigureFormat> format = FigureFormatOf(path);
+        if (!format && QFileInfo(path).suffix().isEmpty()) {
+            // A name without a suffix takes the chosen filter's.
+            const auto* filter = std::find_if(kFigureFilters.begin(), kFigureFilters.end(),
+                                              [&chosen](const FigureFilter& f) { return chosen == QString::fromUtf8(f.filter); });
+            if (filter == kFigureFilters.end())
+                filter = kFigureFilters.begin();
+            path += QLatin1Char('.') + QLatin1String(filter->suffix);
+            format = filter->format;
+        }
+        if (!format) {
+            Warn(QStringLiteral("La figura se guarda como PNG, SVG o PDF: elija un nombre que termine en .png, .svg "
+                                "o .pdf, o ninguna terminación para la del tipo elegido."));
+            proposed = QFileInfo(path).completeBaseName();
+            continue;
+        }
+        try {
+            SaveFigure(path, *format, CurrentFigure(), m_services.saveAtomically);
+        } catch (const output::SaveError& error) {
+            Warn(QString::fromUtf8(error.what()));
+        }
         return;
-    const std::optional<FigureFormat> format = FigureFormatOf(path);
-    if (!format) {
-        Warn(QStringLiteral("La figura se guarda como PNG, SVG o PDF: elija un nombre que termine en .png, .svg "
-                            "o .pdf."));
-        return;
-    }
-    try {
-        SaveFigure(path, *format, CurrentFigure(), m_services.saveAtomically);
-    } catch (const output::SaveError& error) {
-        Warn(QString::fromUtf8(error.what()));
     }
 }
 
@@ -315,7 +471,7 @@ void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODev
 {
     const QString path = m_services.askSaveFileName(this, QStringLiteral("Exportar datos"),
                                                     ProposedName(stem, QStringLiteral("csv")),
-                                                    QStringLiteral("Archivos CSV (*.csv)"));
+                                                    QStringLiteral("Archivos CSV (*.csv)"), nullptr);
     if (path.isEmpty())
         return;
     try {

@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include <array>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -17,7 +19,12 @@ class QChartView;
 class QIODevice;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+
+namespace ui {
+class FieldCheck;
+}
 
 namespace analysis {
 
@@ -28,9 +35,10 @@ class WaveformChart;
 struct Figure;
 
 // "Análisis del tiristor": the circuit of a plot command with a real
-// thyristor, at a firing angle of the window's own. Its waveforms over two
-// periods, its control characteristic and its quantities follow the angle
-// control live; the figure and the data can be saved.
+// thyristor, with values and a firing angle of the window's own. Its
+// waveforms over two periods, its control characteristic and its quantities
+// follow the angle control and the values' fields live; the figure and the
+// data can be saved.
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 
@@ -39,12 +47,16 @@ public:
 
     AnalysisWindow(WindowServices services, QWidget* parent);
 
-    // Analyses these values from the command's own firing angle on. While
-    // the window is hidden, the work waits until it shows.
+    // Analyses these values from the command's own firing angle on; the
+    // fields take them. While the window is hidden, the work waits until it
+    // shows.
     void ShowCommand(const simulation::CircuitParameters& command, Source source);
 
-    // The angle analysed, in [0, 360) unless the command's was not finite.
+    // The angle analysed, in [0, 360) unless the one given was not finite.
     double alpha() const { return m_alpha; }
+
+    // The fields of the circuit's values, in the order shown.
+    static constexpr std::size_t kFields = 4;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -52,6 +64,9 @@ protected:
 
 private:
     thyristor::Circuit CurrentCircuit() const;
+    // The fields show the command's values, which the analysis takes.
+    void TakeCommandValues();
+    void FromField(std::size_t field);
     // After the values or the diode changed: the characteristic, then the angle's part.
     void UpdateCircuit();
     // After the angle changed: the waveforms, the table, the mark, the remark.
@@ -81,11 +96,20 @@ private:
     QPushButton* m_copy;
     QPushButton* m_saveFigure;
     QPushButton* m_exportData;
+    QPushButton* m_takeValues;
+    std::array<QLineEdit*, kFields> m_fields{};
+    ui::FieldCheck* m_fieldCheck;
+    bool m_filling = false; // the fields' texts are being set, not typed
 
-    simulation::CircuitParameters m_command;
+    simulation::CircuitParameters m_command; // the main window's
+    simulation::CircuitParameters m_values;  // analysed: the fields' and the angle control's
     Source m_from = Source::Fields;
     double m_alpha = 0;
     std::vector<thyristor::Quantities> m_rows;
+    // The characteristic of a command given while the window was hidden,
+    // computed while the window gets ready to show, and its circuit.
+    std::future<std::vector<thyristor::Quantities>> m_comingRows;
+    thyristor::Circuit m_comingFor;
     std::optional<thyristor::Waveform> m_wave;
     bool m_stale = true;
 };

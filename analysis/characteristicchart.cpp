@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <array>
 
+#include <QGraphicsEllipseItem>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
-#include <QScatterSeries>
 #include <QValueAxis>
 
-#include "analysis.h"
 #include "chartlook.h"
 
 namespace analysis {
@@ -21,30 +19,29 @@ CharacteristicChart::CharacteristicChart()
     : m_voAverage(new QLineSeries(this))
     , m_ioAverage(new QLineSeries(this))
     , m_ioRms(new QLineSeries(this))
-    , m_voMark(new QScatterSeries(this))
-    , m_ioMarks(new QScatterSeries(this))
     , m_angle(new QValueAxis(this))
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
 {
-    setTitle(QStringLiteral("Característica de control"));
     m_voAverage->setName(QStringLiteral("Vo media"));
     m_ioAverage->setName(QStringLiteral("Io media"));
     m_ioRms->setName(QStringLiteral("Io eficaz"));
     AddAxes(*this, *m_angle, QStringLiteral("Ángulo de disparo α (°)"), kLastAngle, 7, *m_voltage,
             QStringLiteral("Tensión media (V)"), *m_current);
-    m_marks.emplace(*this, *m_angle, *m_voltage, 1);
-    for (QXYSeries* series : std::initializer_list<QXYSeries*>{m_voAverage, m_ioRms, m_ioAverage, m_voMark, m_ioMarks}) {
+    m_marks.emplace(*this, *m_angle, 1, QStringLiteral("Característica de control"));
+    for (QLineSeries* series : {m_voAverage, m_ioRms, m_ioAverage}) {
         addSeries(series);
         series->attachAxis(m_angle);
-        series->attachAxis(series == m_voAverage || series == m_voMark ? m_voltage : m_current);
+        series->attachAxis(series == m_voAverage ? m_voltage : m_current);
     }
-    // The points at the mark belong to the curves, not to the legend.
-    for (QScatterSeries* mark : {m_voMark, m_ioMarks}) {
-        mark->setMarkerSize(7);
-        for (QLegendMarker* entry : legend()->markers(mark))
-            entry->setVisible(false);
+    for (QGraphicsEllipseItem*& dot : m_dots) {
+        constexpr qreal kRadius = 3.5;
+        dot = new QGraphicsEllipseItem(-kRadius, -kRadius, 2 * kRadius, 2 * kRadius, this);
+        dot->setData(0, QStringLiteral("dot"));
+        dot->setZValue(10); // over the curves
+        dot->hide();
     }
+    connect(this, &QChart::plotAreaChanged, this, &CharacteristicChart::PlaceDots);
     legend()->setAlignment(Qt::AlignBottom);
     ToggleSeriesFromLegend(*this);
     SetRoundRange(*m_voltage, 0, false);
@@ -79,23 +76,38 @@ void CharacteristicChart::MarkAngle(const thyristor::Quantities& at)
         Unmark();
         return;
     }
-    m_voMark->replace(QList<QPointF>{{alpha, at.voAverage}});
-    m_ioMarks->replace(QList<QPointF>{{alpha, at.ioAverage}, {alpha, at.ioRms}});
+    m_at = at;
+    PlaceDots();
     m_marks->Set({{QStringLiteral("α = %1°").arg(DegreesText(alpha)), alpha}});
+}
+
+void CharacteristicChart::PlaceDots()
+{
+    for (QGraphicsEllipseItem* dot : m_dots)
+        dot->setVisible(m_at.has_value());
+    if (!m_at)
+        return;
+    const std::array<std::pair<double, QLineSeries*>, 3> values{
+        {{m_at->voAverage, m_voAverage}, {m_at->ioAverage, m_ioAverage}, {m_at->ioRms, m_ioRms}}};
+    for (std::size_t k = 0; k < m_dots.size(); ++k) {
+        const QPointF at = mapToPosition(QPointF(m_at->alphaDegrees, values[k].first), values[k].second);
+        if (m_dots[k]->pos() != at)
+            m_dots[k]->setPos(at);
+    }
 }
 
 void CharacteristicChart::Unmark()
 {
-    m_voMark->clear();
-    m_ioMarks->clear();
+    m_at.reset();
+    PlaceDots();
     m_marks->Set({});
 }
 
 void CharacteristicChart::Clear()
 {
-    for (QXYSeries* series : std::initializer_list<QXYSeries*>{m_voAverage, m_ioAverage, m_ioRms, m_voMark, m_ioMarks})
+    for (QLineSeries* series : {m_voAverage, m_ioAverage, m_ioRms})
         series->clear();
-    m_marks->Set({});
+    Unmark();
 }
 
 void CharacteristicChart::SetLook(const ChartLook& look)
@@ -106,9 +118,9 @@ void CharacteristicChart::SetLook(const ChartLook& look)
     // the two coincide.
     for (std::size_t k = 0; k < curves.size(); ++k)
         curves[k]->setPen(CurvePen(look.characteristic[k], curves[k] == m_ioAverage, curves[k] == m_ioAverage ? 1 : 2));
-    for (QScatterSeries* mark : {m_voMark, m_ioMarks}) {
-        mark->setColor(look.mark);
-        mark->setBorderColor(look.background);
+    for (QGraphicsEllipseItem* dot : m_dots) {
+        dot->setBrush(look.mark);
+        dot->setPen(QPen(look.background, 1));
     }
     m_marks->SetLook(look);
 }

@@ -2,20 +2,18 @@
 
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
 #include <QChart>
 
+#include "analysis.h"
 #include "marks.h"
 
+class QGraphicsEllipseItem;
 class QLineSeries;
-class QScatterSeries;
 class QValueAxis;
-
-namespace thyristor {
-struct Quantities;
-}
 
 namespace analysis {
 
@@ -38,11 +36,16 @@ public:
     static constexpr double kLastAngle = 180;
 
 private:
+    // The dots at the mark where the plot area now is.
+    void PlaceDots();
+
     QLineSeries* m_voAverage;
     QLineSeries* m_ioAverage;
     QLineSeries* m_ioRms;
-    QScatterSeries* m_voMark;
-    QScatterSeries* m_ioMarks;
+    // Vo average, Io average and Io RMS at the mark: items of the chart, which
+    // repaint around themselves alone, where a series repaints its whole plot.
+    std::array<QGraphicsEllipseItem*, 3> m_dots{};
+    std::optional<thyristor::Quantities> m_at;
     QValueAxis* m_angle;
     QValueAxis* m_voltage;
     QValueAxis* m_current;

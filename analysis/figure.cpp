@@ -165,9 +165,9 @@ void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, 
             pdf.setResolution(kDotsPerInch);
             pdf.setTitle(figure.title);
             pdf.setCreator(QStringLiteral("Control de fase del SCR"));
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            pdf.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-            pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+            // A page of the figure's own size, as the PNG and the SVG have.
+            pdf.setPageSize(QPageSize(size / kDotsPerInch, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             Begin(painter, pdf, path);
             const qreal scale = std::min(pdf.width() / size.width(), pdf.height() / size.height());
             painter.scale(scale, scale);

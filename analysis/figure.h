@@ -42,7 +42,7 @@ QSizeF FigureSize(const Figure& figure);
 void PaintFigure(QPainter& painter, const Figure& figure);
 
 // PNG in twice the logical pixels; SVG in logical pixels; PDF on one page
-// (A4, turned to suit the figure). Written through the program's atomic
+// of the figure's size. Written through the program's atomic
 // save, `saveAtomically`; throws output::SaveError.
 void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, const AtomicSave& saveAtomically);
 

@@ -43,6 +43,8 @@ const std::array<Row, 13> kRows{{
 }};
 
 constexpr int kBeta = 1;
+// A value cell's number, for the clipboard.
+constexpr int kValueRole = Qt::UserRole;
 constexpr int kGamma = 2;
 
 QTableWidgetItem* Cell(const QString& text)
@@ -83,8 +85,10 @@ void QuantitiesTable::Show(const thyristor::Quantities& q, bool freewheelingDiod
     const std::array<double, 12> values{q.alphaDegrees, q.betaDegrees, q.gammaDegrees, q.thetaDegrees,
                                         q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms,
                                         q.power, q.apparentPower, q.powerFactor};
-    for (std::size_t row = 0; row < values.size(); ++row)
+    for (std::size_t row = 0; row < values.size(); ++row) {
         SetText(static_cast<int>(row), 1, ValueText(values[row]));
+        item(static_cast<int>(row), 1)->setData(kValueRole, values[row]);
+    }
     const std::string_view conduction = thyristor::ConductionName(q.conduction);
     SetText(static_cast<int>(values.size()), 1, QString::fromUtf8(conduction.data(), static_cast<qsizetype>(conduction.size())));
     const QString own = freewheelingDiode ? QStringLiteral(" del tiristor") : QString();
@@ -94,8 +98,10 @@ void QuantitiesTable::Show(const thyristor::Quantities& q, bool freewheelingDiod
 
 void QuantitiesTable::Clear()
 {
-    for (int row = 0; row < rowCount(); ++row)
+    for (int row = 0; row < rowCount(); ++row) {
         SetText(row, 1, QString());
+        item(row, 1)->setData(kValueRole, {});
+    }
 }
 
 void QuantitiesTable::SetText(int row, int column, const QString& text)
@@ -140,8 +146,11 @@ QString QuantitiesTable::RowsText(const QList<int>& rows, const QList<int>& colu
     }
     for (const int row : rows) {
         QStringList cells;
-        for (const int column : columns)
-            cells << item(row, column)->text();
+        for (const int column : columns) {
+            // A spreadsheet reads numbers with the system's decimal sign.
+            const QVariant value = item(row, column)->data(kValueRole);
+            cells << (value.isValid() ? ValueText(value.toDouble(), QLocale()) : item(row, column)->text());
+        }
         line(cells);
     }
     return text;

@@ -22,7 +22,8 @@ public:
     void Clear();
 
     // The headers and every row as shown, a tab between cells and a line
-    // feed after each row: what a spreadsheet pastes into cells.
+    // feed after each row: what a spreadsheet pastes into cells, with the
+    // system's decimal sign where the screen shows a point.
     QString TabSeparated() const;
     // The selected cells likewise, each row and column that holds one.
     QString SelectedTabSeparated() const;

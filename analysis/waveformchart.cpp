@@ -17,6 +17,10 @@ namespace analysis {
 namespace {
 
 constexpr double kTwoPeriods = 720;
+// Between samples of the curves: at the default size a sample every two
+// pixels or less, at 1920 pixels every four; a sine drawn so is smooth to the
+// eye, and the repaint costs about half of one every degree.
+constexpr int kSampleDegrees = 2;
 // Half the width of a drawn jump: far below a pixel, far above the rounding of β.
 constexpr double kJump = 1e-6;
 
@@ -31,14 +35,13 @@ WaveformChart::WaveformChart()
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
 {
-    setTitle(QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
     m_vs->setName(QStringLiteral("vs (fuente)"));
     m_vo->setName(QStringLiteral("vo (carga)"));
     m_vt->setName(QStringLiteral("vT (tiristor)"));
     m_i->setName(QStringLiteral("i (carga)"));
     AddAxes(*this, *m_angle, QStringLiteral("ωt (°)"), kTwoPeriods, 9, *m_voltage, QStringLiteral("Tensión (V)"),
             *m_current);
-    m_marks.emplace(*this, *m_angle, *m_voltage, 4);
+    m_marks.emplace(*this, *m_angle, 4, QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
     // The source last, dashed over vo and vT: one of them is always zero and
     // the other equal to it.
     for (QLineSeries* series : {m_vo, m_vt, m_i, m_vs}) {
@@ -55,8 +58,8 @@ WaveformChart::WaveformChart()
 std::vector<double> WaveformChart::SampleAngles(double alphaDegrees, double betaDegrees, bool conducts)
 {
     std::vector<double> angles;
-    angles.reserve(static_cast<std::size_t>(kTwoPeriods) + 9);
-    for (int degree = 0; degree <= kTwoPeriods; ++degree)
+    angles.reserve(static_cast<std::size_t>(kTwoPeriods) / kSampleDegrees + 9);
+    for (int degree = 0; degree <= kTwoPeriods; degree += kSampleDegrees)
         angles.push_back(degree);
     if (conducts) {
         for (const double period : {0.0, 360.0}) {

@@ -34,8 +34,8 @@ public:
     void Clear();
     void SetLook(const ChartLook& look);
 
-    // The angles ωt, in degrees, at which the curves are sampled: a whole
-    // number of degrees from 0 to 720, and on both sides of each jump of vo
+    // The angles ωt, in degrees, at which the curves are sampled: every
+    // second degree from 0 to 720, and on both sides of each jump of vo
     // and vT at the firing and the extinction.
     static std::vector<double> SampleAngles(double alphaDegrees, double betaDegrees, bool conducts);
 

@@ -43,7 +43,7 @@ QWidget* Viewport(const QWidget& window, const char* name)
 // as the default 1120 × 760.
 void BM_SliderUpdate(benchmark::State& state)
 {
-    analysis::AnalysisWindow window({[](QWidget*, const QString&, const QString&, const QString&) { return QString(); }, {}, {}},
+    analysis::AnalysisWindow window({[](QWidget*, const QString&, const QString&, const QString&, QString*) { return QString(); }, {}, {}, {}},
                                     nullptr);
     window.ShowCommand({2000, 0.165, 90, 1000, 100, 320}, analysis::AnalysisWindow::Source::PlotCommand);
     window.findChild<QCheckBox*>(QStringLiteral("diode"))->setChecked(state.range(1) != 0);

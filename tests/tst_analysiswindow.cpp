@@ -10,15 +10,16 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDoubleSpinBox>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTableWidget>
@@ -134,6 +135,19 @@ void ChooseWhenShown(const QString& objectName)
 
 constexpr double kPi = std::numbers::pi;
 
+// The labels of a chart's marks as it draws them, left to right.
+QList<QGraphicsSimpleTextItem*> MarkTexts(QChart* chart)
+{
+    QList<QGraphicsSimpleTextItem*> labels;
+    for (QGraphicsItem* item : chart->childItems()) {
+        auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (text && text->isVisible() && text->data(0).toString() == QLatin1String("mark"))
+            labels << text;
+    }
+    std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    return labels;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CircuitParameters)
@@ -153,8 +167,14 @@ private slots:
     void spinBoxAndSliderFollowEachOther_data();
     void spinBoxAndSliderFollowEachOther();
     void diodeCheckBox();
+    void circuitFields_data();
+    void circuitFields();
     void waveformsAndMarks_data();
     void waveformsAndMarks();
+    void marksPaintedAsTheyAre_data();
+    void marksPaintedAsTheyAre();
+    void marksApart_data();
+    void marksApart();
     void refusedValues_data();
     void refusedValues();
     void copyTable();
@@ -181,14 +201,20 @@ private:
         return FindControl<T>(m_window.get(), name);
     }
     void Open(const CircuitParameters& p);
+    // The defaults at this angle, with or without the diode.
+    void OpenAt(double alpha, bool diode);
     QString Cell(const QString& row, int column = 1);
     double Value(const QString& row);
     QLineSeries* Series(const char* view, const QString& name);
     QStringList MarkLabels(const char* view);
+    QImage Painted();
 
     QTemporaryDir m_folder;
-    QString m_nextPath; // what the save dialog answers
+    QString m_nextPath; // what the save dialog answers first; then it is cancelled
     QStringList m_askedNames;
+    QStringList m_askedFilters; // the filters offered, and the one it started on
+    QStringList m_helpAsked;    // the guide's sections asked for
+    QString m_chosenFilter;     // the filter the save dialog gives back; empty: the one it started on
     std::unique_ptr<AnalysisWindow> m_window;
 };
 
@@ -202,15 +228,21 @@ void TestAnalysisWindow::init()
 {
     m_nextPath.clear();
     m_askedNames.clear();
+    m_askedFilters.clear();
     m_window = std::make_unique<AnalysisWindow>(
-        analysis::WindowServices{[this](QWidget*, const QString&, const QString& proposed, const QString&) {
+        analysis::WindowServices{[this](QWidget*, const QString&, const QString& proposed, const QString& filter,
+                                        QString* selected) {
                                      m_askedNames << proposed;
-                                     return m_nextPath;
+                                     m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
+                                     if (selected && !m_chosenFilter.isEmpty())
+                                         *selected = m_chosenFilter;
+                                     return m_askedNames.size() == 1 ? m_nextPath : QString();
                                  },
                                  QStringLiteral("Control de fase del SCR"),
                                  [](const QString& path, const std::function<bool(QIODevice&)>& write) {
                                      return output::SaveAtomically(path, write).written;
-                                 }},
+                                 },
+                                 [this](QWidget*, const QString& heading) { m_helpAsked << heading; }},
         nullptr);
 }
 
@@ -227,6 +259,15 @@ void TestAnalysisWindow::Open(const CircuitParameters& p)
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+void TestAnalysisWindow::OpenAt(double alpha, bool diode)
+{
+    CircuitParameters p = kDefaults;
+    p.alpha = alpha;
+    Open(p);
+    if (diode)
+        Control<QCheckBox>("diode")->click();
+}
+
 QString TestAnalysisWindow::Cell(const QString& row, int column)
 {
     auto* table = Control<QTableWidget>("quantities");
@@ -240,7 +281,7 @@ QString TestAnalysisWindow::Cell(const QString& row, int column)
 double TestAnalysisWindow::Value(const QString& row)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(Cell(row), &ok);
+    const double value = QLocale::c().toDouble(Cell(row), &ok); // the screen writes a point in every language
     return ok ? value : std::nan("");
 }
 
@@ -257,11 +298,8 @@ QLineSeries* TestAnalysisWindow::Series(const char* view, const QString& name)
 QStringList TestAnalysisWindow::MarkLabels(const char* view)
 {
     QStringList labels;
-    for (QAbstractSeries* series : Control<QChartView>(view)->chart()->series()) {
-        auto* scatter = qobject_cast<QScatterSeries*>(series);
-        if (scatter && scatter->pointLabelsVisible() && scatter->count() > 0)
-            labels << scatter->pointLabelsFormat();
-    }
+    for (const QGraphicsSimpleTextItem* label : MarkTexts(Control<QChartView>(view)->chart()))
+        labels << label->text();
     return labels;
 }
 
@@ -288,7 +326,7 @@ void TestAnalysisWindow::showsTheCommand()
     QVERIFY(m_window->isWindow());
     QCOMPARE(m_window->alpha(), alpha);
     // The controls show it to the tenth; the analysis keeps every digit.
-    QCOMPARE(Control<QDoubleSpinBox>("alphaBox")->value(), std::round(alpha * 10) / 10);
+    QCOMPARE(Control<QLineEdit>("alphaBox")->text(), ShortestQ(alpha));
     QCOMPARE(Control<QSlider>("alphaSlider")->value(), static_cast<int>(std::lround(alpha * 10)));
     const thyristor::Quantities q = Expected(command, alpha);
     QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
@@ -330,12 +368,12 @@ void TestAnalysisWindow::sliderDragUpdatesLive()
         QVERIFY(alpha > 90);
         // Before the button is let go: the table, the spin box and the characteristic's mark.
         QCOMPARE(m_window->alpha(), alpha);
-        QCOMPARE(Control<QDoubleSpinBox>("alphaBox")->value(), alpha);
+        QCOMPARE(Control<QLineEdit>("alphaBox")->text(), ShortestQ(alpha));
         QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
         QVERIFY2(Agrees(Value(kBeta), Expected(kDefaults, alpha).betaDegrees), qPrintable(Cell(kBeta)));
         const QStringList marks = MarkLabels("characteristicView");
         QCOMPARE(marks.size(), 1);
-        QVERIFY2(QLocale().toDouble(marks.first().section(QLatin1Char(' '), 2).chopped(1)) == std::round(alpha * 10) / 10,
+        QVERIFY2(QLocale::c().toDouble(marks.first().section(QLatin1Char(' '), 2).chopped(1)) == std::round(alpha * 10) / 10,
                  qPrintable(marks.first()));
         seen << alpha;
     }
@@ -345,42 +383,60 @@ void TestAnalysisWindow::sliderDragUpdatesLive()
 
 void TestAnalysisWindow::spinBoxAndSliderFollowEachOther_data()
 {
-    QTest::addColumn<QString>("typed"); // into the spin box, or empty for the slider's keys
-    QTest::addColumn<int>("keys");      // Page Up presses on the slider: 10° each
-    QTest::addColumn<double>("alpha");
+    QTest::addColumn<QString>("typed");   // into the box, or empty for the slider's keys
+    QTest::addColumn<QList<int>>("keys"); // pressed on the slider
+    QTest::addColumn<double>("alpha");    // analysed
+    QTest::addColumn<int>("tenths");      // on the slider
+    QTest::addColumn<QString>("mark");    // the box's explanation, where it was not read whole
 
-    QTest::newRow("typed with a point") << "30.5" << 0 << 30.5;
-    QTest::newRow("typed: nothing conducts") << "250" << 0 << 250.0;
-    QTest::newRow("typed: the end of the range") << "360" << 0 << 360.0;
-    QTest::newRow("slider, three pages up") << QString() << 3 << 120.0;
+    const QList<int> none;
+    QTest::newRow("typed with a point") << "30.5" << none << 30.5 << 305 << QString();
+    QTest::newRow("typed: nothing conducts") << "250" << none << 250.0 << 2500 << QString();
+    QTest::newRow("typed: the end of the range, the same as 0") << "360" << none << 0.0 << 3600 << QString();
+    QTest::newRow("typed with a comma: read to it, and said")
+        << "45,5" << none << 45.0 << 450 << "Se leyó 45: la coma no es separador decimal; escriba 45.5";
+    QTest::newRow("typed with a letter") << "60x" << none << 60.0 << 600 << "Se leyó 60: «x» no forma parte del número";
+    QTest::newRow("slider, three pages up") << QString() << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp} << 120.0 << 1200 << QString();
+    QTest::newRow("slider, End: the same as 0") << QString() << QList<int>{Qt::Key_End} << 0.0 << 3600 << QString();
 }
 
 void TestAnalysisWindow::spinBoxAndSliderFollowEachOther()
 {
     QFETCH(QString, typed);
-    QFETCH(int, keys);
+    QFETCH(QList<int>, keys);
     QFETCH(double, alpha);
+    QFETCH(int, tenths);
+    QFETCH(QString, mark);
 
     Open(kDefaults);
-    auto* box = Control<QDoubleSpinBox>("alphaBox");
+    auto* box = Control<QLineEdit>("alphaBox");
     auto* slider = Control<QSlider>("alphaSlider");
+    const QColor base = box->palette().color(QPalette::Base);
     if (!typed.isEmpty()) {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed); // kept as typed, as a field keeps it
     } else {
-        for (int k = 0; k < keys; ++k)
-            QTest::keyClick(slider, Qt::Key_PageUp);
+        for (const int key : keys)
+            QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(box->text(), ShortestQ(tenths / 10.0));
     }
     QCOMPARE(m_window->alpha(), alpha);
-    QCOMPARE(box->value(), alpha);
-    QCOMPARE(slider->value(), static_cast<int>(std::lround(alpha * 10)));
+    QCOMPARE(slider->value(), tenths);
+    // Marked and explained as the main window marks a field.
+    QCOMPARE(box->toolTip(), mark);
+    QCOMPARE(box->palette().color(QPalette::Base) != base, !mark.isEmpty());
     const thyristor::Quantities q = Expected(kDefaults, alpha);
+    QVERIFY2(Agrees(Value(kAlpha), alpha), qPrintable(Cell(kAlpha)));
+    QVERIFY2(Agrees(Value(kBeta), q.betaDegrees), qPrintable(Cell(kBeta)));
     QVERIFY2(Agrees(Value(kGamma), q.gammaDegrees), qPrintable(Cell(kGamma)));
     QVERIFY2(Agrees(Value(kAverage), q.ioAverage), qPrintable(Cell(kAverage)));
+    // γ = β − α on the row shown.
+    QVERIFY2(std::abs(Value(kBeta) - Value(kAlpha) - Value(kGamma)) <= 2e-3, qPrintable(Cell(kGamma)));
     // The analysis alone: the command's values stay as they were.
     QVERIFY(Control<QLabel>("source")->text().contains(QStringLiteral("α = 90°")));
-    const bool conducts = std::fmod(alpha, 360) < 180;
+    const bool conducts = alpha < 180;
     QCOMPARE(Cell(kConduction), conducts ? QStringLiteral("discontinua") : QStringLiteral("nula"));
     // Said in words, not as an error.
     auto* message = Control<QLabel>("message");
@@ -388,6 +444,16 @@ void TestAnalysisWindow::spinBoxAndSliderFollowEachOther()
         QVERIFY(message->isVisible());
         QVERIFY2(message->text().contains(QStringLiteral("no conduce")), qPrintable(message->text()));
         QVERIFY(!message->text().contains(QStringLiteral("No se puede")));
+    }
+    if (alpha == 0)
+        QVERIFY2(message->text().contains(QStringLiteral("Con α = 0")), qPrintable(message->text()));
+    // Corrected, the mark goes.
+    if (!mark.isEmpty()) {
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("45.5"));
+        QCOMPARE(m_window->alpha(), 45.5);
+        QCOMPARE(box->toolTip(), QString());
+        QCOMPARE(box->palette().color(QPalette::Base), base);
     }
 }
 
@@ -410,6 +476,89 @@ void TestAnalysisWindow::diodeCheckBox()
     QCOMPARE(Series("characteristicView", QStringLiteral("Vo media"))->points(), before);
 }
 
+void TestAnalysisWindow::circuitFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("read");
+    QTest::addColumn<QString>("mark");    // the field's explanation; empty where it reads whole
+    QTest::addColumn<QString>("message"); // what the window says instead of the analysis; empty: it analyses
+
+    QTest::newRow("R") << "rField"
+                       << "500" << 500.0 << QString() << QString();
+    QTest::newRow("L in exponent form") << "lField"
+                                        << "2e1" << 20.0 << QString() << QString();
+    QTest::newRow("Vm with a unit") << "vmField"
+                                    << "1500 V" << 1500.0 << "Se leyó 1500: «V» no forma parte del número" << QString();
+    QTest::newRow("f with a comma: 0, refused")
+        << "fField"
+        << "0,5" << 0.0 << "Se leyó 0: la coma no es separador decimal; escriba 0.5"
+        << "«Frecuencia (Hz)» debe ser mayor que 0.";
+    QTest::newRow("R empty: 0") << "rField"
+                                << "" << 0.0 << "Se leyó 0: el campo está vacío" << QString();
+}
+
+// The window's own values: each change analysed at once, read as the main
+// window reads its fields, the angle kept; the main window's taken again.
+void TestAnalysisWindow::circuitFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, read);
+    QFETCH(QString, mark);
+    QFETCH(QString, message);
+
+    Open(kDefaults);
+    auto* slider = Control<QSlider>("alphaSlider");
+    slider->setValue(450);
+    auto* edit = Control<QLineEdit>(qPrintable(field));
+    // Filled from the command, with units beside them.
+    QCOMPARE(Control<QLineEdit>("vmField")->text(), QStringLiteral("2000"));
+    QCOMPARE(Control<QLineEdit>("fField")->text(), QStringLiteral("0.165"));
+    QCOMPARE(Control<QLineEdit>("rField")->text(), QStringLiteral("1000"));
+    QCOMPARE(Control<QLineEdit>("lField")->text(), QStringLiteral("100"));
+    const QColor base = edit->palette().color(QPalette::Base);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+
+    CircuitParameters expected = kDefaults;
+    const QHash<QString, double CircuitParameters::*> members{{QStringLiteral("vmField"), &CircuitParameters::Vm},
+                                                              {QStringLiteral("fField"), &CircuitParameters::f},
+                                                              {QStringLiteral("rField"), &CircuitParameters::R},
+                                                              {QStringLiteral("lField"), &CircuitParameters::L}};
+    expected.*members.value(field) = read;
+    QCOMPARE(m_window->alpha(), 45.0); // the angle stays
+    QCOMPARE(slider->value(), 450);
+    QCOMPARE(edit->toolTip(), mark);
+    QCOMPARE(edit->palette().color(QPalette::Base) != base, !mark.isEmpty());
+    auto* said = Control<QLabel>("message");
+    if (message.isEmpty()) {
+        const thyristor::Quantities q = Expected(expected, 45);
+        QVERIFY2(Agrees(Value(kBeta), q.betaDegrees), qPrintable(Cell(kBeta)));
+        QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
+        QVERIFY2(!said->isVisible() || !said->text().startsWith(QStringLiteral("No se puede")), qPrintable(said->text()));
+    } else {
+        QVERIFY(said->isVisible());
+        QVERIFY2(said->text().contains(message), qPrintable(said->text()));
+        QCOMPARE(Cell(kBeta), QString());
+    }
+    // Said where the values come from, and named after them.
+    const QString source = Control<QLabel>("source")->text();
+    QVERIFY2(source.contains(QStringLiteral("Esta ventana analiza los valores de sus campos")), qPrintable(source));
+
+    // The main window's values again, at the same angle.
+    QTest::mouseClick(Control<QPushButton>("takeValues"), Qt::LeftButton);
+    QCOMPARE(edit->text(), ShortestQ(kDefaults.*members.value(field)));
+    QCOMPARE(edit->toolTip(), QString());
+    QCOMPARE(edit->palette().color(QPalette::Base), base);
+    QCOMPARE(m_window->alpha(), 45.0);
+    QCOMPARE(slider->value(), 450);
+    QVERIFY2(Agrees(Value(kBeta), Expected(kDefaults, 45).betaDegrees), qPrintable(Cell(kBeta)));
+    QVERIFY(!Control<QLabel>("source")->text().contains(QStringLiteral("Esta ventana analiza")));
+}
+
 void TestAnalysisWindow::waveformsAndMarks_data()
 {
     QTest::addColumn<double>("alpha");
@@ -426,19 +575,15 @@ void TestAnalysisWindow::waveformsAndMarks()
     QFETCH(double, alpha);
     QFETCH(bool, diode);
 
-    CircuitParameters p = kDefaults;
-    p.alpha = alpha;
-    Open(p);
-    if (diode)
-        Control<QCheckBox>("diode")->click();
-    const thyristor::Quantities q = Expected(p, alpha, diode);
+    OpenAt(alpha, diode);
+    const thyristor::Quantities q = Expected(kDefaults, alpha, diode);
     const double beta = q.betaDegrees;
     const bool conducts = q.gammaDegrees > 0;
     const QList<QPointF> vs = Series("waveformView", QStringLiteral("vs (fuente)"))->points();
     const QList<QPointF> vo = Series("waveformView", QStringLiteral("vo (carga)"))->points();
     const QList<QPointF> vt = Series("waveformView", QStringLiteral("vT (tiristor)"))->points();
     const QList<QPointF> i = Series("waveformView", QStringLiteral("i (carga)"))->points();
-    QVERIFY(vs.size() > 720);
+    QVERIFY(vs.size() > 360); // every second degree, and around the jumps
     QCOMPARE(vo.size(), vs.size());
     QCOMPARE(vs.first().x(), 0.0);
     QCOMPARE(vs.last().x(), 720.0);
@@ -470,28 +615,182 @@ void TestAnalysisWindow::waveformsAndMarks()
         QVERIFY(std::abs(jump->y() - 2000 * std::sin(alpha * kPi / 180)) < 1e-9);
     }
     // α and β marked in both periods, by lines from the bottom to the top of the voltage axis.
-    QStringList expected{QStringLiteral("α = %1°").arg(QLocale().toString(alpha, 'f', 1))};
+    QStringList expected{QStringLiteral("α = %1°").arg(QString::number(alpha, 'f', 1))};
     if (conducts)
-        expected << QStringLiteral("β = %1°").arg(QLocale().toString(beta, 'f', 1));
+        expected << QStringLiteral("β = %1°").arg(QString::number(beta, 'f', 1));
     expected << QStringLiteral("α + 360°");
     if (conducts)
         expected << QStringLiteral("β + 360°");
     QCOMPARE(MarkLabels("waveformView"), expected);
-    QList<double> lines;
-    for (QAbstractSeries* series : Control<QChartView>("waveformView")->chart()->series()) {
-        auto* line = qobject_cast<QLineSeries*>(series);
-        if (line && line->name().isEmpty() && line->count() == 2 && line->at(0).x() == line->at(1).x())
-            lines << line->at(0).x();
+    QChart* chart = Control<QChartView>("waveformView")->chart();
+    QList<QGraphicsLineItem*> lines;
+    for (QGraphicsItem* item : chart->childItems()) {
+        auto* line = dynamic_cast<QGraphicsLineItem*>(item);
+        if (line && line->isVisible() && line->data(0).toString() == QLatin1String("mark"))
+            lines << line;
     }
+    std::sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return a->line().x1() < b->line().x1(); });
     QList<double> angles{alpha};
     if (conducts)
         angles << beta;
     angles << alpha + 360;
     if (conducts)
         angles << beta + 360;
-    QCOMPARE(lines, angles);
+    QCOMPARE(lines.size(), angles.size());
+    const QRectF plot = chart->plotArea();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        // Upright at the angle, to the pixel, across the plot.
+        const QLineF drawn = lines[k]->line();
+        const double x = chart->mapToPosition(QPointF(angles[k], 0), Series("waveformView", QStringLiteral("vo (carga)"))).x();
+        QVERIFY2(drawn.x1() == drawn.x2() && std::abs(drawn.x1() - x) <= 1, qPrintable(QStringLiteral("%1: %2 for %3").arg(angles[k]).arg(drawn.x1()).arg(x)));
+        QCOMPARE(drawn.y1(), plot.top());
+        QCOMPARE(drawn.y2(), plot.bottom());
+    }
     // The characteristic marks α only where it is drawn, 0 … 180°.
     QCOMPARE(MarkLabels("characteristicView").size(), alpha <= 180 ? 1 : 0);
+}
+
+// The window as the platform holds it once every repaint asked for is done:
+// what the user sees (on X, the server's own pixels).
+QImage TestAnalysisWindow::Painted()
+{
+    QImage shown;
+    QImage again;
+    QDeadlineTimer deadline(10000);
+    do {
+        shown = again;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        again = m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    } while ((shown.isNull() || shown != again) && !deadline.hasExpired());
+    return again;
+}
+
+void TestAnalysisWindow::marksPaintedAsTheyAre_data()
+{
+    QTest::addColumn<QString>("how"); // "slider" or "box"
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("diode");
+
+    QTest::newRow("slider, 90 to 30") << "slider" << 90.0 << 30.0 << false;
+    QTest::newRow("slider, 30 to 90 with the diode") << "slider" << 30.0 << 90.0 << true;
+    QTest::newRow("slider, 0 to 359") << "slider" << 0.0 << 359.0 << false;
+    QTest::newRow("box, 90 to 179.9") << "box" << 90.0 << 179.9 << false;
+    QTest::newRow("box, 45 to 0") << "box" << 45.0 << 0.0 << false;
+}
+
+// What is painted after a change of the angle is what a new layout paints.
+void TestAnalysisWindow::marksPaintedAsTheyAre()
+{
+    QFETCH(QString, how);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, diode);
+
+    OpenAt(from, diode);
+    auto* box = Control<QLineEdit>("alphaBox");
+    auto* slider = Control<QSlider>("alphaSlider");
+    // The focus where the change is made, before the first picture: the slider repaints on a change of focus.
+    if (how == QLatin1String("slider"))
+        slider->setFocus();
+    else
+        QTest::mouseClick(box, Qt::LeftButton);
+    const QImage before = Painted();
+    if (how == QLatin1String("slider")) {
+        slider->setValue(static_cast<int>(std::lround(to * 10)));
+    } else {
+        box->selectAll();
+        QTest::keyClicks(box, ShortestQ(to));
+    }
+    QCOMPARE(m_window->alpha(), to);
+    QImage after = Painted();
+    QVERIFY(after != before);
+    // Laid out again: a pixel wider and back.
+    const QSize size = m_window->size();
+    m_window->resize(size + QSize(1, 0));
+    QTRY_COMPARE(m_window->size(), size + QSize(1, 0));
+    Painted();
+    m_window->resize(size);
+    QTRY_COMPARE(m_window->size(), size);
+    QImage laidOut = Painted();
+    // The text cursor blinks in the box.
+    const QRect cursor(box->mapTo(m_window.get(), QPoint(0, 0)) * after.devicePixelRatio(), box->size() * after.devicePixelRatio());
+    for (QImage* image : {&after, &laidOut}) {
+        QPainter painter(image);
+        painter.fillRect(cursor, Qt::black);
+    }
+    if (!qEnvironmentVariableIsEmpty("SAVE_GRABS")) {
+        after.save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/after.png"));
+        laidOut.save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/laidout.png"));
+    }
+    QCOMPARE(after.size(), laidOut.size());
+    int differ = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            differ += after.pixel(x, y) != laidOut.pixel(x, y);
+    QCOMPARE(differ, 0);
+}
+
+void TestAnalysisWindow::marksApart_data()
+{
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<bool>("diode");
+    QTest::addColumn<int>("marks"); // on the waveform
+
+    QTest::newRow("α = 0") << 0.0 << false << 4;
+    QTest::newRow("α = 179.9") << 179.9 << false << 4;
+    QTest::newRow("α = 179.9 with the diode: β = 180") << 179.9 << true << 4;
+    QTest::newRow("α = 180") << 180.0 << false << 2;
+    QTest::newRow("α = 359") << 359.0 << false << 2;
+    QTest::newRow("α = 359.9") << 359.9 << false << 2;
+}
+
+// The labels over the plot, apart from each other, from the title and from
+// the axes' tick labels, each above the plot and within its width.
+void TestAnalysisWindow::marksApart()
+{
+    QFETCH(double, alpha);
+    QFETCH(bool, diode);
+    QFETCH(int, marks);
+
+    OpenAt(alpha, diode);
+    for (const char* view : {"waveformView", "characteristicView"}) {
+        QChart* chart = Control<QChartView>(view)->chart();
+        const QList<QGraphicsSimpleTextItem*> labels = MarkTexts(chart);
+        QCOMPARE(labels.size(), view == QLatin1String("waveformView") ? marks : alpha <= 180 ? 1
+                                                                                             : 0);
+        const QRectF plot = chart->mapRectToScene(chart->plotArea());
+        // Every other text the chart draws: the title, the axes' tick labels and titles, the legend.
+        QList<QRectF> others;
+        const std::function<void(QGraphicsItem*)> collect = [&](QGraphicsItem* item) {
+            if (!labels.contains(item) && item->isVisible()
+                && (dynamic_cast<QGraphicsTextItem*>(item) || dynamic_cast<QGraphicsSimpleTextItem*>(item)))
+                others << item->sceneBoundingRect();
+            for (QGraphicsItem* child : item->childItems())
+                collect(child);
+        };
+        for (QGraphicsItem* item : chart->scene()->items())
+            if (!item->parentItem())
+                collect(item);
+        QVERIFY(others.size() > 10);
+        for (qsizetype k = 0; k < labels.size(); ++k) {
+            const QRectF box = labels[k]->sceneBoundingRect();
+            const QString what = QStringLiteral("%1 at %2, %3 – %4 (plot %5 – %6)")
+                                     .arg(labels[k]->text())
+                                     .arg(box.left())
+                                     .arg(box.top())
+                                     .arg(box.right())
+                                     .arg(plot.left())
+                                     .arg(plot.right());
+            QVERIFY2(box.left() >= plot.left() && box.right() <= plot.right(), qPrintable(what));
+            QVERIFY2(box.bottom() <= plot.top(), qPrintable(what));
+            for (qsizetype j = k + 1; j < labels.size(); ++j)
+                QVERIFY2(!box.intersects(labels[j]->sceneBoundingRect()), qPrintable(what + QStringLiteral(" over ") + labels[j]->text()));
+            for (const QRectF& other : others)
+                QVERIFY2(!box.intersects(other), qPrintable(what));
+        }
+    }
 }
 
 void TestAnalysisWindow::refusedValues_data()
@@ -578,33 +877,56 @@ void TestAnalysisWindow::copySelection()
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().chopped(1).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], kBeta + QLatin1Char('\t') + Cell(kBeta));
-    QCOMPARE(lines[1], kGamma + QLatin1Char('\t') + Cell(kGamma));
+    // With the system's decimal sign, for a spreadsheet, where the screen shows a point.
+    QCOMPARE(lines[0], kBeta + QLatin1Char('\t') + QString(Cell(kBeta)).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    QCOMPARE(lines[1], kGamma + QLatin1Char('\t') + QString(Cell(kGamma)).replace(QLatin1Char('.'), QLocale().decimalPoint()));
 }
 
 void TestAnalysisWindow::saveFigure_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("PNG") << "figura.png";
-    QTest::newRow("SVG") << "figura.svg";
-    QTest::newRow("PDF") << "figura.PDF";
+    QTest::addColumn<QString>("typed");  // into the dialog
+    QTest::addColumn<QString>("filter"); // chosen there; empty: the one it starts on
+    QTest::addColumn<QString>("name");   // of the file written
+    QTest::newRow("PNG") << "figura.png" << QString() << "figura.png";
+    QTest::newRow("SVG") << "figura.svg" << QString() << "figura.svg";
+    QTest::newRow("PDF") << "figura.PDF" << QString() << "figura.PDF";
+    QTest::newRow("the name's suffix before the filter's") << "figura.svg"
+                                                           << "Figura PDF (*.pdf)"
+                                                           << "figura.svg";
+    QTest::newRow("no suffix: the filter's") << "figura" << QString() << "figura.png";
+    QTest::newRow("no suffix, SVG chosen") << "figura"
+                                           << "Figura SVG (*.svg)"
+                                           << "figura.svg";
+    QTest::newRow("no suffix, PDF chosen") << "figura"
+                                           << "Figura PDF (*.pdf)"
+                                           << "figura.pdf";
 }
 
 void TestAnalysisWindow::saveFigure()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
     QFETCH(QString, name);
 
     Open(kDefaults);
     QTemporaryDir folder;
-    m_nextPath = folder.filePath(name);
-    QVERIFY(WriteAll(m_nextPath, "old contents"));
+    m_nextPath = folder.filePath(typed);
+    m_chosenFilter = filter;
+    QVERIFY(WriteAll(folder.filePath(name), "old contents"));
     {
         ModalWatcher watcher;
         QTest::mouseClick(Control<QPushButton>("saveFigure"), Qt::LeftButton);
         QCOMPARE(watcher.messages.size(), 0);
     }
     QCOMPARE(m_askedNames, QStringList{QStringLiteral("tiristor-2000V-0.165Hz-90grados.png")});
+    // One filter for each format.
+    QCOMPARE(m_askedFilters, QStringList{QStringLiteral("Figura PNG (*.png);;Figura SVG (*.svg);;Figura PDF (*.pdf) | Figura PNG (*.png)")});
+    m_nextPath = folder.filePath(name);
     const QString format = QFileInfo(name).suffix().toLower();
+    // Every text drawn is seen: no number that an axis kept out of sight.
+    const auto hidden = [](const QStringList& words) {
+        return words.contains(QStringLiteral("0.0")) || words.contains(QStringLiteral("1.0"));
+    };
     const QSize chart = Control<QChartView>("waveformView")->size();
     const QString title = QStringLiteral("Análisis del tiristor");
     const QStringList axisNames{QStringLiteral("Tensión (V)"), QStringLiteral("Corriente (A)"), QStringLiteral("ωt (°)"),
@@ -627,6 +949,7 @@ void TestAnalysisWindow::saveFigure()
         QString text;
         QString root;
         QString svgTitle;
+        QStringList runs;
         while (!svg.atEnd()) {
             if (svg.readNext() == QXmlStreamReader::StartElement) {
                 if (root.isEmpty())
@@ -635,12 +958,14 @@ void TestAnalysisWindow::saveFigure()
                     svgTitle = svg.readElementText();
             } else if (svg.isCharacters() && !svg.isWhitespace()) {
                 text += svg.text(); // a run of text may be split where the script changes
+                runs << svg.text().trimmed().toString();
             }
         }
+        QVERIFY2(!hidden(runs), qPrintable(runs.join(QLatin1Char('|'))));
         QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
         QCOMPARE(root, QStringLiteral("svg"));
         QVERIFY(svgTitle.startsWith(title));
-        for (const QString& part : axisNames + QStringList{title, QStringLiteral("Vm = 2000 V"), QStringLiteral("α = %1°").arg(QLocale().toString(90.0, 'f', 1))})
+        for (const QString& part : axisNames + QStringList{title, QStringLiteral("Vm = 2000 V"), QStringLiteral("α = 90.0°")})
             QVERIFY2(text.contains(part), qPrintable(part));
     } else {
         const QString info = Run(QStringLiteral("pdfinfo"), {m_nextPath});
@@ -649,6 +974,12 @@ void TestAnalysisWindow::saveFigure()
         const QString text = Run(QStringLiteral("pdftotext"), {m_nextPath, QStringLiteral("-")});
         for (const QString& part : axisNames + QStringList{QStringLiteral("Vm = 2000 V")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
+        QVERIFY2(!hidden(text.split(QRegularExpression(QStringLiteral("\\s+")))), qPrintable(text));
+        // A page of the figure's size: its width is the charts', at 72 points for 96 pixels.
+        const QRegularExpressionMatch pageSize = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        QVERIFY2(pageSize.hasMatch(), qPrintable(info));
+        QVERIFY2(std::abs(pageSize.captured(1).toDouble() - chart.width() * 0.75) <= 1, qPrintable(info));
+        QVERIFY2(pageSize.captured(2).toDouble() > 2 * chart.height() * 0.75, qPrintable(info));
         // Drawn: the page as an image has the current's colour on it.
         QVERIFY(Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"), m_nextPath, folder.filePath(QStringLiteral("page"))})
                     .isEmpty());
@@ -659,6 +990,16 @@ void TestAnalysisWindow::saveFigure()
             for (int x = 0; x < page.width(); ++x)
                 current += Contrast(QColor(page.pixel(x, y)), ink) < 1.2 && QColor(page.pixel(x, y)).red() > 100;
         QVERIFY2(current > 100, qPrintable(QString::number(current)));
+        // Drawn to the page's edges: the characteristic's legend in its last tenth, its axis by the right edge.
+        const auto inked = [&page](const QRect& area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += QColor(page.pixel(x, y)).lightness() < 128;
+            return dark;
+        };
+        QVERIFY(inked(QRect(0, page.height() * 9 / 10, page.width(), page.height() / 10)) > 50);
+        QVERIFY(inked(QRect(page.width() * 9 / 10, 0, page.width() / 10, page.height())) > 50);
     }
     // In place of the old file; nothing else left beside it.
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("figura*")}, QDir::Files), QStringList{name});
@@ -668,16 +1009,20 @@ void TestAnalysisWindow::saveFigureRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("says");
-    QTest::newRow("another format") << "figura.jpg"
-                                    << "elija un nombre que termine en .png, .svg o .pdf";
+    QTest::addColumn<QStringList>("asked"); // the names the dialog proposed, in turn
+    QTest::newRow("another format: said, and asked again") << "figura.jpg"
+                                                           << "elija un nombre que termine en .png, .svg o .pdf"
+                                                           << QStringList{"tiristor-2000V-0.165Hz-90grados.png", "figura"};
     QTest::newRow("a folder that is a file") << "notas.txt/figura.svg"
-                                             << "No se pudo escribir el archivo";
+                                             << "No se pudo escribir el archivo"
+                                             << QStringList{"tiristor-2000V-0.165Hz-90grados.png"};
 }
 
 void TestAnalysisWindow::saveFigureRefused()
 {
     QFETCH(QString, name);
     QFETCH(QString, says);
+    QFETCH(QStringList, asked);
 
     Open(kDefaults);
     QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("notas.txt")), "notes"));
@@ -688,6 +1033,7 @@ void TestAnalysisWindow::saveFigureRefused()
     QVERIFY2(watcher.messages.first().text.contains(says), qPrintable(watcher.messages.first().text));
     QCOMPARE(watcher.messages.first().title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_askedNames, asked);
     QCOMPARE(ReadAll(m_folder.filePath(QStringLiteral("notas.txt"))), QByteArray("notes"));
     QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("figura.jpg"))));
 }
@@ -909,7 +1255,8 @@ void TestAnalysisWindow::crispAtTheScreensPixels()
         ? qEnvironmentVariable("EXPECTED_DEVICE_PIXEL_RATIO").toDouble()
         : 1.0;
     auto* view = Control<QChartView>("waveformView");
-    QVERIFY(view->renderHints().testFlag(QPainter::Antialiasing));
+    // On screen on whole pixels, which repaints far faster; the figure is antialiased.
+    QVERIFY(!view->renderHints().testFlag(QPainter::Antialiasing));
     const QImage shown = view->grab().toImage();
     QCOMPARE(shown.devicePixelRatio(), ratio);
     QCOMPARE(shown.size(), view->size() * ratio);

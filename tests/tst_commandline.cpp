@@ -192,6 +192,8 @@ private slots:
     void analysisOptions_data();
     void analysisOptions();
     void analysisCsv_data();
+    void analysisGammaIsBetaMinusAlpha_data();
+    void analysisGammaIsBetaMinusAlpha();
     void analysisCsv();
     void waveformCsv_data();
     void waveformCsv();
@@ -1280,6 +1282,43 @@ void TestCommandLine::analysisCsv()
         QVERIFY2(QString::fromUtf8(run.err).startsWith(warning), run.err.constData());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, out);
+}
+
+void TestCommandLine::analysisGammaIsBetaMinusAlpha_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<double>>("sameAs"); // the angle of each row's turn that conducts the same
+
+    QTest::newRow("--angulo 390") << QStringList{"--angulo", "390"} << QList<double>{30};
+    QTest::newRow("--angulo 390 with the diode") << QStringList{"--angulo", "390", "--diodo-libre"} << QList<double>{30};
+    QTest::newRow("--angulo -330") << QStringList{"--angulo", "-330"} << QList<double>{30};
+    QTest::newRow("a sweep up to 360") << QStringList{"--barrido-angulo", "300:360:30"} << QList<double>{300, 330, 0};
+    QTest::newRow("a sweep beyond a turn") << QStringList{"--barrido-angulo", "360:450:45"} << QList<double>{0, 45, 90};
+}
+
+// Each row's β is in the turn of its α: γ = β − α on every row, and γ is
+// the one of the same firing in the first turn.
+void TestCommandLine::analysisGammaIsBetaMinusAlpha()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<double>, sameAs);
+
+    const ProgramRun run = RunProgram(arguments + QStringList{"--analisis", "-"});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), sameAs.size() + 1);
+    const bool diode = arguments.contains(QStringLiteral("--diodo-libre"));
+    for (qsizetype row = 1; row < lines.size(); ++row) {
+        const QList<QByteArray> fields = lines[row].split(',');
+        const double alpha = fields[0].toDouble();
+        const double beta = fields[1].toDouble();
+        const double gamma = fields[2].toDouble();
+        QVERIFY2(std::abs(beta - alpha - gamma) <= 1e-9 * std::max(1.0, std::abs(alpha)), lines[row].constData());
+        const thyristor::Quantities first = thyristor::Analyse(DefaultCircuit(sameAs[row - 1], diode));
+        QCOMPARE(gamma, first.gammaDegrees);
+        QVERIFY2(std::abs(beta - (first.betaDegrees + alpha - sameAs[row - 1])) <= 1e-9 * std::max(1.0, std::abs(alpha)),
+                 lines[row].constData());
+    }
 }
 
 void TestCommandLine::waveformCsv_data()

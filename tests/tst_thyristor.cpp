@@ -755,7 +755,11 @@ void TestThyristor::alphaIsAPhase()
         const Quantities q = thyristor::Analyse(c);
         QCOMPARE(q.alphaDegrees, alpha);
         QCOMPARE(q.conduction, reference.conduction);
-        QCOMPARE(q.betaDegrees, reference.betaDegrees);
+        // β in the turn of the α given: γ = β − α.
+        QVERIFY2(std::abs(q.betaDegrees - (reference.betaDegrees + alpha - same)) <= 1e-9 * std::abs(alpha),
+                 qPrintable(QString::number(q.betaDegrees, 'g', 17)));
+        QVERIFY2(std::abs(q.betaDegrees - q.alphaDegrees - q.gammaDegrees) <= 1e-9 * std::abs(alpha),
+                 qPrintable(QString::number(q.betaDegrees - q.alphaDegrees, 'g', 17)));
         QCOMPARE(q.gammaDegrees, reference.gammaDegrees);
         QCOMPARE(q.ioAverage, reference.ioAverage);
         QCOMPARE(q.ioRms, reference.ioRms);
@@ -766,7 +770,7 @@ void TestThyristor::alphaIsAPhase()
             continue;
         }
         QCOMPARE(q.conduction, Conduction::Nula);
-        QCOMPARE(q.betaDegrees, same);
+        QCOMPARE(q.betaDegrees, alpha); // in the turn of the α given
         QCOMPARE(q.gammaDegrees, 0.0);
         for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor})
             QCOMPARE(value, 0.0);

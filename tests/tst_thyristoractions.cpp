@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -204,7 +204,7 @@ void TestThyristorActions::opens()
     QVERIFY(!Analysis()->isModal());
     QCOMPARE(Analysis()->windowTitle(), QStringLiteral("Análisis del tiristor"));
     QVERIFY(Analysis()->minimumSize() != Analysis()->maximumSize());
-    QCOMPARE(FindControl<QDoubleSpinBox>(Analysis(), "alphaBox")->value(), 90.0);
+    QCOMPARE(FindControl<QLineEdit>(Analysis(), "alphaBox")->text(), QStringLiteral("90"));
     QVERIFY(!Cell(QStringLiteral("Ángulo de extinción β")).isEmpty());
     // The main window takes commands as before.
     QVERIFY(m_form->isEnabled());
@@ -220,7 +220,7 @@ void TestThyristorActions::beforeTheFirstPlotTheFields()
     const QString source = FindControl<QLabel>(Analysis(), "source")->text();
     QVERIFY2(source.contains(QStringLiteral("campos")), qPrintable(source));
     QVERIFY2(source.contains(QStringLiteral("f = 0.5 Hz")), qPrintable(source));
-    QCOMPARE(FindControl<QDoubleSpinBox>(Analysis(), "alphaBox")->value(), 45.0);
+    QCOMPARE(FindControl<QLineEdit>(Analysis(), "alphaBox")->text(), QStringLiteral("45"));
 }
 
 void TestThyristorActions::followsEachPlotCommand()
@@ -405,17 +405,34 @@ void TestThyristorActions::guide_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("F1 in a field") << "F1";
     QTest::newRow("Ayuda in Pic1's menu") << "menu";
+    QTest::newRow("F1 in the analysis window, at its section") << "F1 in the analysis";
 }
 
 void TestThyristorActions::guide()
 {
     QFETCH(QString, how);
-    if (how == QLatin1String("F1"))
+    if (how == QLatin1String("F1")) {
         QTest::keyClick(Control<QLineEdit>("T6"), Qt::Key_F1);
-    else
+    } else if (how == QLatin1String("menu")) {
         ChooseFromPlotMenu("Pic1", QStringLiteral("Ayuda"));
+    } else {
+        QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_T, Qt::ControlModifier);
+        QTRY_VERIFY(Analysis() && Analysis()->isVisible());
+        // Where the user works in it: the key goes to its window's shortcuts.
+        QTest::mouseClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activeWindow(), Analysis());
+        QTest::keyClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::Key_F1);
+    }
     QTextBrowser* guide = nullptr;
     QTRY_VERIFY((guide = m_form->findChild<QTextBrowser*>(QStringLiteral("guide"))) && guide->isVisible());
+    // At the top of the guide, or of the analysis window's section.
+    // (The last section starts as high as the scroll bar lets it.)
+    const QString heading = how == QLatin1String("F1 in the analysis") ? QStringLiteral("Análisis del tiristor") : QStringLiteral("Guía de uso");
+    bool near = false;
+    for (int y = 0; y < guide->viewport()->height() / 8 && !near; y += 2)
+        near = guide->cursorForPosition(QPoint(guide->viewport()->width() / 4, y)).block().text() == heading;
+    QVERIFY2(near, qPrintable(heading));
+    QCOMPARE(m_form->findChildren<QTextBrowser*>(QStringLiteral("guide")).size(), 1); // one guide for both windows
     QVERIFY(guide->isWindow());
     QCOMPARE(guide->windowTitle(), QStringLiteral("Guía de uso"));
     const QString shown = guide->toPlainText();

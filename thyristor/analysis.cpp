@@ -187,6 +187,9 @@ Quantities Analyse(const Circuit& given)
         break;
     }
     }
+    // In the period of the α given, so that γ = β − α for any α.
+    if (circuit.alphaDegrees != state.alphaDegrees)
+        q.betaDegrees += circuit.alphaDegrees - state.alphaDegrees;
     Fill(state, q);
     for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower}) {
         if (!std::isfinite(value))

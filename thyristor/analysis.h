@@ -23,8 +23,8 @@ enum class Conduction { Nula,
 std::string_view ConductionName(Conduction conduction);
 
 // The steady state over one source period. Angles are in degrees over the
-// period that starts at the firing: β = α mod 360 + γ; with nothing
-// conducting, β = α mod 360 and γ = 0. With the diode, β and γ are the
+// period that starts at the firing at α as given: β = α + γ, whatever turn
+// α is in; with nothing conducting, β = α and γ = 0. With the diode, β and γ are the
 // thyristor's own (it hands the current to the diode at ωt = 180°) and the
 // source's current is the thyristor's.
 struct Quantities {

@@ -16,6 +16,7 @@
 #include "analysismodule.h"
 #include "circuit.h"
 #include "currentoverlay.h"
+#include "helpwindow.h"
 #include "programinfo.h"
 #include "savedialog.h"
 #include "savefile.h"
@@ -74,9 +75,6 @@ void ThyristorActions::Open()
             QMessageBox::warning(m_window, ProgramName(), QString::fromStdString(error.what()));
             return;
         }
-        const auto ask = [](QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter) {
-            return AskSaveFileName(parent, caption, proposedName, filter);
-        };
         // What a save that went through has to tell is said over the window that saved.
         const auto save = [this](const QString& path, const std::function<bool(QIODevice&)>& write) {
             const output::Saved saved = output::SaveAtomically(path, write);
@@ -84,7 +82,9 @@ void ThyristorActions::Open()
                 QMessageBox::warning(m_analysisWindow, ProgramName(), saved.notice);
             return saved.written;
         };
-        m_analysisWindow = m_module->createWindow({ask, ProgramName(), save}, m_window);
+        // One guide for both windows, the main window's.
+        const auto help = [window = m_window](QWidget*, const QString& heading) { ShowGuide(window, heading); };
+        m_analysisWindow = m_module->createWindow({AskSaveFileName, ProgramName(), save, help}, m_window);
         const std::optional<simulation::CircuitParameters> command = m_lastCommand();
         m_module->showCommand(m_analysisWindow, command ? *command : m_fields(),
                               command ? analysis::Source::PlotCommand : analysis::Source::Fields);
