@@ -172,7 +172,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
         values->setColumnMinimumWidth(column + 2, 24);
         m_fields[k] = field;
     }
-    m_fieldCheck = new ui::FieldCheck(QList<QLineEdit*>(m_fields.begin(), m_fields.end()), this);
+    m_fieldCheck = new ui::FieldCheck(QList<QLineEdit*>(m_fields.begin(), m_fields.end()), {}, this);
     // After the field check's own, which sees every change of the text.
     for (std::size_t k = 0; k < kFields; ++k) {
         connect(m_fields[k], &QLineEdit::textChanged, this, [this, k] {

@@ -23,7 +23,7 @@ AngleControl::AngleControl(QWidget* parent)
     : QWidget(parent)
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_box(new QLineEdit(this))
-    , m_check(new ui::FieldCheck({m_box}, this))
+    , m_check(new ui::FieldCheck({m_box}, {}, this))
 {
     m_slider->setObjectName(QStringLiteral("alphaSlider"));
     m_slider->setRange(0, kTenths);
