@@ -2,7 +2,7 @@
 
 // Loaded with LD_PRELOAD: the last steps of a save failing as a disk or a
 // file system may make them fail. While FAILING_CALL is «NAME:ERRNO», every
-// call of fsync, linkat or rename of that name fails with that errno; any
+// call of fsync, linkat or rename (renameat too) of that name fails with that errno; any
 // other call, and every call without the variable, goes on to the C library.
 // The variable is read at each call, so a test sets it around one save.
 #include <cerrno>
@@ -68,4 +68,13 @@ extern "C" int rename(const char* from, const char* to)
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     const int error = FailureOf("rename");
     return error != 0 ? Failed(error) : next(from, to);
+}
+
+// The save renames within its folder's descriptor.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them its own way
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    const int error = FailureOf("rename");
+    return error != 0 ? Failed(error) : next(fromFolder, from, toFolder, to);
 }

@@ -185,7 +185,7 @@ private slots:
     void saveFigureRefused();
     void exportData_data();
     void exportData();
-    void exportRefusesValuesNotFinite();
+    void waveformBeyondADoubleOffersNoExport();
     void exportDataFails_data();
     void exportDataFails();
     void legendTogglesASeries();
@@ -1105,24 +1105,17 @@ void TestAnalysisWindow::exportData()
     }
 }
 
-void TestAnalysisWindow::exportRefusesValuesNotFinite()
+void TestAnalysisWindow::waveformBeyondADoubleOffersNoExport()
 {
-    // A frequency so low that t = θ / (360 f) is beyond the double range: no
-    // «inf» is written, the old file stays, and the message says where.
+    // A frequency so low that t = θ / (360 f) is beyond the double range: the
+    // window says why, and offers no export that could write «inf».
     CircuitParameters p = kDefaults;
     p.f = 1e-310;
     Open(p);
-    m_nextPath = m_folder.filePath(QStringLiteral("onda.csv"));
-    QVERIFY(WriteAll(m_nextPath, "old\n"));
-    ChooseWhenShown(QStringLiteral("exportWaveform"));
-    ModalWatcher watcher;
-    QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
-    QTRY_COMPARE(watcher.messages.size(), 1);
-    QVERIFY2(watcher.messages.first().text.startsWith(QStringLiteral("No se escribe el CSV de la forma de onda: «t_s» de su fila ")),
-             qPrintable(watcher.messages.first().text));
-    QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
-    QCOMPARE(ReadAll(m_nextPath), QByteArray("old\n"));
-    QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("onda*")}, QDir::Files), QStringList{QStringLiteral("onda.csv")});
+    QVERIFY2(Control<QLabel>("message")->text().startsWith(QStringLiteral("No se puede analizar el circuito: «Frecuencia (Hz)» es demasiado pequeña")),
+             qPrintable(Control<QLabel>("message")->text()));
+    QVERIFY(!Control<QPushButton>("exportData")->isEnabled());
+    QVERIFY(!Control<QPushButton>("saveFigure")->isEnabled());
 }
 
 void TestAnalysisWindow::exportDataFails_data()
