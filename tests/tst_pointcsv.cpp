@@ -35,10 +35,23 @@ namespace {
 const std::string kHeader = "t_s,i_A,grafica\n";
 const std::string kSpreadsheetHeader = "t_s;i_A;grafica\n";
 
-// This process's threads.
+// This process's threads that have not ended: one that has exited can stay
+// listed, as a zombie, for a moment after its join returned.
 int Threads()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    int alive = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // gone meanwhile
+        // The state follows the name's closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const qsizetype state = line.lastIndexOf(')') + 2;
+        if (state > 1 && state < line.size() && line[state] != 'Z' && line[state] != 'X')
+            ++alive;
+    }
+    return alive;
 }
 
 // The writer's whole output, however it was chunked.
@@ -538,10 +551,13 @@ void TestPointCsv::helpersForTheProcessorsAllowed()
 
     // Enough blocks for a long run, which starts its helpers.
     const CircuitParameters p{2000, 0.165, 90, 1000, 100, 100000};
-    const int before = Threads();
+    const int start = Threads();
     const Collected everywhere = Written(p);
-    // A joined thread can stay listed for a moment after the join returns.
-    QTRY_COMPARE(Threads(), before);
+    // A joined thread can stay listed for a moment after the join returns, an
+    // earlier run's as well as this one's: the count from which helpers are
+    // counted is the one once they are gone.
+    QTRY_VERIFY(Threads() <= start);
+    const int before = Threads();
 
     const FewerProcessors fewer(processors);
     if (!fewer.done())
