@@ -51,7 +51,7 @@ QByteArray FinalTarget(const QString& path)
 {
     const QByteArray given = NativePath(path);
     if (given.isEmpty())
-        return given;
+        return {};
     QByteArray followed = given.startsWith('/') ? "/" : "";
     QByteArrayList rest = given.split('/');
     for (int links = 0; !rest.isEmpty();) {
