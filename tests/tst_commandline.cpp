@@ -846,9 +846,10 @@ void TestCommandLine::replaceAsAShellWould()
 #if defined(__SANITIZE_ADDRESS__)
     if (withoutProc)
         QSKIP("AddressSanitizer's own runtime needs /proc");
-#else
-    Q_UNUSED(withoutProc)
 #endif
+    // A chroot whose root is not a mount point cannot make a namespace of its own.
+    if (withoutProc && QProcess::execute(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}) != 0)
+        QSKIP("no mount namespace of its own for a run without /proc");
     QTemporaryDir dir;
     const ShellRun run = RunShell(line, dir.path());
     QCOMPARE(run.err, says);
