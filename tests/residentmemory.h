@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <malloc.h>
+
 #include <QFile>
 
 // This process's resident memory, from /proc; -1 where it cannot be read.
@@ -14,4 +16,12 @@ inline qint64 ResidentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// The same once the C library has handed its free memory back to the system,
+// so that what is counted is what the program keeps, not where malloc put it.
+inline qint64 LiveResidentKiB()
+{
+    malloc_trim(0);
+    return ResidentKiB();
 }

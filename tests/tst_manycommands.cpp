@@ -4,9 +4,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "form1.h"
+#include "filedialogwatcher.h"
 #include "modalwatcher.h"
 #include "residentmemory.h"
 #include "plotexpectations.h"
@@ -75,6 +77,7 @@ class TestManyCommands : public QObject {
 
 private slots:
     void manyCommandsInARow();
+    void manyExportsInARow();
 };
 
 void TestManyCommands::manyCommandsInARow()
@@ -178,6 +181,52 @@ void TestManyCommands::manyCommandsInARow()
     Q_UNUSED(residentAfterWarmUp);
 #else
     QVERIFY2(residentAtEnd - residentAfterWarmUp < 1024,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));
+#endif
+}
+
+void TestManyCommands::manyExportsInARow()
+{
+    // "Exportar puntos…" and "Guardar imagen…" by turns, each through the save dialog.
+    constexpr int kWarmUp = 20;
+    constexpr int kExports = 200;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // The dialog's own settings go to a home of this test's.
+    qputenv("HOME", QFile::encodeName(folder.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral(".config"))));
+    ui::Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    {
+        ModalWatcher watcher;
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("OnGraficar")), Qt::LeftButton);
+        QVERIFY(watcher.messages.isEmpty());
+    }
+    auto* field = form.findChild<QLineEdit*>(QStringLiteral("T2"));
+    qint64 residentAfterWarmUp = 0;
+    for (int n = 0; n < kWarmUp + kExports; ++n) {
+        const bool points = n % 2 == 0;
+        const QString path = folder.filePath(points ? QStringLiteral("puntos.csv") : QStringLiteral("ventana.png"));
+        QFile::remove(path);
+        // Without a window manager nothing gives the window back its activation after the dialog.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        FileDialogWatcher watcher(path);
+        QTest::keyClick(field, points ? Qt::Key_E : Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path) && !QApplication::activeModalWidget(), 60000);
+        QCOMPARE(watcher.proposed.size(), 1);
+        QVERIFY(watcher.messages.isEmpty());
+        if (n + 1 == kWarmUp)
+            residentAfterWarmUp = LiveResidentKiB();
+    }
+    const qint64 residentAtEnd = LiveResidentKiB();
+    qInfo("resident memory after %d exports: %lld KiB, after %d more: %lld KiB", kWarmUp, residentAfterWarmUp,
+          kExports, residentAtEnd);
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(residentAfterWarmUp); // see manyCommandsInARow
+#else
+    QVERIFY2(residentAtEnd - residentAfterWarmUp < 2048,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));
 #endif
 }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -72,6 +73,11 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     KeepNoSettings();
     QString chosen = QFileDialog::getSaveFileName(
         parent, caption, QDir(StartFolder()).filePath(proposedName), filter, selectedFilter);
+    // Each dialog makes its buttons' icons anew, and the toolkit keeps their
+    // pixmaps in its cache under keys that no later dialog asks for: some
+    // 30 KB a dialog, until the cache's 10 MB are full. The window's own
+    // pixmaps are made again on its next paint.
+    QPixmapCache::clear();
     if (chosen.isEmpty())
         return chosen;
     LastFolder() = QFileInfo(chosen).absolutePath();
