@@ -2,15 +2,13 @@
 
 #include "analysismodule.h"
 
-#include <utility>
-
 #include "analysiswindow.h"
 
 namespace {
 
-QWidget* CreateWindow(analysis::WindowServices services, QWidget* parent)
+QWidget* CreateWindow(const analysis::WindowServices& services, QWidget* parent)
 {
-    return new analysis::AnalysisWindow(std::move(services), parent);
+    return new analysis::AnalysisWindow(services, parent);
 }
 
 void ShowCommand(QWidget* window, const simulation::CircuitParameters& command, analysis::Source source)
@@ -21,4 +19,5 @@ void ShowCommand(QWidget* window, const simulation::CircuitParameters& command, 
 } // namespace
 
 // What the program looks up by name once it has loaded the module.
-extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{CreateWindow, ShowCommand};
+extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{analysis::kModuleVersion, CreateWindow,
+                                                                               ShowCommand};

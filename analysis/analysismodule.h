@@ -2,53 +2,36 @@
 
 #pragma once
 
-#include <functional>
-
-#include <QString>
+#include <cstdint>
 
 #include "circuitparameters.h"
+#include "commandsource.h"
+#include "windowservices.h"
 
-class QIODevice;
 class QWidget;
 
 namespace analysis {
 
-// The program's atomic save (output::SaveAtomically): writes through `write`
-// into a temp file and puts it in place of `path`.
-using AtomicSave = std::function<bool(const QString& path, const std::function<bool(QIODevice&)>& write)>;
-
-// What the window asks of the program around it.
-struct WindowServices {
-    // The save dialog: a path, or empty when the user cancels. It starts on
-    // the filter `selectedFilter` names and gives back the one chosen.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& proposedName,
-                          const QString& filter, QString* selectedFilter)>
-        askSaveFileName;
-    // The caption of the window's message boxes.
-    QString messageCaption;
-    // The program's own: the window is loaded as a module with a copy of its
-    // own of the output code, and only the program's copy knows the temp
-    // files that a signal must remove.
-    AtomicSave saveAtomically;
-    // The program's guide, at the section with this heading.
-    std::function<void(QWidget* parent, const QString& heading)> showHelp;
-};
-
-// Where a command's values came from, for the text that says so.
-enum class Source { Fields,
-                    PlotCommand };
+// The version of what crosses the boundary: this header, windowservices.h,
+// commandsource.h and the types they name. Raise it with any change to them,
+// so that a program and a module of different builds refuse each other
+// instead of reading each other's memory wrongly.
+inline constexpr std::uint32_t kModuleVersion = 3;
 
 // The analysis window is built as a module that the program loads when the
 // window is first opened, so that Qt Charts and its libraries are not loaded
 // before the main window shows. The module exports one of these.
 struct ModuleEntry {
+    // The module's kModuleVersion. First, so that the program can read it
+    // whatever the rest of the entry holds.
+    std::uint32_t version;
     // A new "Análisis del tiristor" window, hidden.
-    QWidget* (*createWindow)(WindowServices services, QWidget* parent);
+    QWidget* (*createWindow)(const WindowServices& services, QWidget* parent);
     // AnalysisWindow::ShowCommand of a window made by createWindow.
     void (*showCommand)(QWidget* window, const simulation::CircuitParameters& command, Source source);
 };
 
-// The exported name of the module's ModuleEntry.
+// The exported name of the module's ModuleEntry, the only symbol it exports.
 inline constexpr char kModuleEntryName[] = "control_fase_scr_analysis";
 
 } // namespace analysis

@@ -32,7 +32,6 @@
 #include "nonfinite.h"
 #include "quantitiestable.h"
 #include "resultnames.h"
-#include "savefile.h"
 #include "shortesttext.h"
 #include "textnumber.h"
 #include "thyristorcsv.h"
@@ -444,11 +443,7 @@ void AnalysisWindow::SaveFigureAs()
             proposed = QFileInfo(path).completeBaseName();
             continue;
         }
-        try {
-            SaveFigure(path, *format, CurrentFigure(), m_services.saveAtomically);
-        } catch (const output::SaveError& error) {
-            Warn(QString::fromUtf8(error.what()));
-        }
+        WarnIfFailed(SaveFigure(path, *format, CurrentFigure(), m_services.saveAtomically));
         return;
     }
 }
@@ -474,18 +469,28 @@ void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODev
                                                     QStringLiteral("Archivos CSV (*.csv)"), nullptr);
     if (path.isEmpty())
         return;
-    try {
-        // A failed write is remembered by the save and refused when it ends.
-        m_services.saveAtomically(path, [&write](QIODevice& device) {
-            write(device);
-            return true;
+    // A value that is not finite is refused before the file's first byte, so
+    // that an old file keeps its contents; it is said as it is, not as a
+    // failed write.
+    std::optional<QString> refused;
+    const std::optional<QString> failure =
+        m_services.saveAtomically(path, [&write, &refused](QIODevice& device) -> std::optional<QString> {
+            try {
+                // A failed write is remembered by the save and refused when it ends.
+                write(device);
+            } catch (const output::NonFiniteValue& value) {
+                refused = QString::fromUtf8(value.what());
+                return refused;
+            }
+            return std::nullopt;
         });
-    } catch (const output::SaveError& error) {
-        Warn(QString::fromUtf8(error.what()));
-    } catch (const output::NonFiniteValue& refused) {
-        // Refused before its first byte: an old file keeps its contents.
-        Warn(QString::fromUtf8(refused.what()));
-    }
+    WarnIfFailed(refused ? refused : failure);
+}
+
+void AnalysisWindow::WarnIfFailed(const std::optional<QString>& failure)
+{
+    if (failure)
+        Warn(*failure);
 }
 
 void AnalysisWindow::Warn(const QString& text)

@@ -11,9 +11,10 @@
 #include <QWidget>
 
 #include "analysis.h"
-#include "analysismodule.h"
 #include "circuitparameters.h"
+#include "commandsource.h"
 #include "waveform.h"
+#include "windowservices.h"
 
 class QChartView;
 class QIODevice;
@@ -81,6 +82,8 @@ private:
     void ExportCharacteristic();
     // Asks for a file, proposing a name from the stem, and writes it through the atomic save.
     void Export(const QString& stem, const std::function<void(QIODevice&)>& write);
+    // A save's message, if it failed.
+    void WarnIfFailed(const std::optional<QString>& failure);
     void Warn(const QString& text);
 
     WindowServices m_services;

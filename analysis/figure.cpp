@@ -19,7 +19,7 @@
 
 #include "characteristicchart.h"
 #include "chartlook.h"
-#include "savefile.h"
+#include "pngwrite.h"
 #include "waveform.h"
 #include "waveformchart.h"
 
@@ -65,12 +65,17 @@ qreal TextHeight(const Figure& figure)
     return y + kMargin / 2;
 }
 
-// Starts painting on the device, or says why it cannot.
-void Begin(QPainter& painter, QPaintDevice& device, const QString& path)
+// Paints the figure on the device, scaled; or says why it cannot.
+std::optional<QString> Paint(QPaintDevice& device, const Figure& figure, qreal scale = 1)
 {
+    QPainter painter;
     if (!painter.begin(&device))
-        output::ThrowSaveError(path, QStringLiteral("no se pudo dibujar la figura"));
+        return QStringLiteral("no se pudo dibujar la figura");
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    PaintFigure(painter, figure);
+    painter.end();
+    return std::nullopt;
 }
 
 } // namespace
@@ -130,22 +135,21 @@ void PaintFigure(QPainter& painter, const Figure& figure)
     scene.removeItem(&characteristic);
 }
 
-void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, const AtomicSave& saveAtomically)
+std::optional<QString> SaveFigure(const QString& path, FigureFormat format, const Figure& figure,
+                                  const AtomicSave& saveAtomically)
 {
     const QSizeF size = FigureSize(figure);
-    saveAtomically(path, [&](QIODevice& device) {
-        QPainter painter;
+    return saveAtomically(path, [&](QIODevice& device) -> std::optional<QString> {
         switch (format) {
         case FigureFormat::Png: {
             constexpr qreal kRatio = 2;
             QImage image((size * kRatio).toSize(), QImage::Format_RGB32);
             image.setDevicePixelRatio(kRatio);
-            Begin(painter, image, path);
-            PaintFigure(painter, figure);
-            painter.end();
+            if (std::optional<QString> failure = Paint(image, figure))
+                return failure;
             if (!output::WritePng(device, image))
-                output::ThrowSaveError(path, QStringLiteral("no se pudo codificar la imagen como PNG"));
-            break;
+                return QStringLiteral("no se pudo codificar la imagen como PNG");
+            return std::nullopt;
         }
         case FigureFormat::Svg: {
             QSvgGenerator svg;
@@ -155,10 +159,7 @@ void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, 
             svg.setViewBox(QRectF(QPointF(0, 0), size));
             svg.setTitle(figure.title);
             svg.setDescription(figure.lines.join(QLatin1Char('\n')));
-            Begin(painter, svg, path);
-            PaintFigure(painter, figure);
-            painter.end();
-            break;
+            return Paint(svg, figure);
         }
         case FigureFormat::Pdf: {
             QPdfWriter pdf(&device);
@@ -168,15 +169,11 @@ void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, 
             // A page of the figure's own size, as the PNG and the SVG have.
             pdf.setPageSize(QPageSize(size / kDotsPerInch, QPageSize::Inch, QString(), QPageSize::ExactMatch));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            Begin(painter, pdf, path);
             const qreal scale = std::min(pdf.width() / size.width(), pdf.height() / size.height());
-            painter.scale(scale, scale);
-            PaintFigure(painter, figure);
-            painter.end();
-            break;
+            return Paint(pdf, figure, scale);
         }
         }
-        return true;
+        return std::nullopt;
     });
 }
 

@@ -8,7 +8,7 @@
 #include <QSizeF>
 #include <QStringList>
 
-#include "analysismodule.h"
+#include "windowservices.h"
 
 class QPainter;
 
@@ -43,7 +43,8 @@ void PaintFigure(QPainter& painter, const Figure& figure);
 
 // PNG in twice the logical pixels; SVG in logical pixels; PDF on one page
 // of the figure's size. Written through the program's atomic
-// save, `saveAtomically`; throws output::SaveError.
-void SaveFigure(const QString& path, FigureFormat format, const Figure& figure, const AtomicSave& saveAtomically);
+// save, `saveAtomically`: nothing once written, else the save's message.
+std::optional<QString> SaveFigure(const QString& path, FigureFormat format, const Figure& figure,
+                                  const AtomicSave& saveAtomically);
 
 } // namespace analysis

@@ -31,6 +31,7 @@
 #include "form1.h"
 #include "nativepath.h"
 #include "outputpath.h"
+#include "pngwrite.h"
 #include "pointexport.h"
 #include "programinfo.h"
 #include "savefile.h"

@@ -12,6 +12,7 @@
 
 #include "descriptordevice.h"
 #include "nativepath.h"
+#include "pngwrite.h"
 #include "systemerror.h"
 #include "tempfile.h"
 
@@ -138,32 +139,6 @@ bool WriteThrough(const QString& path, const QByteArray& target, const std::func
     return WriteChecked(path, device, write);
 }
 
-// Passes the PNG encoder's bytes on to a device. A failed write is kept for
-// the caller, not returned to the encoder: libpng would print an error of its
-// own on standard error, where a reader that went away is no error at all.
-class PngStream : public QIODevice {
-public:
-    explicit PngStream(QIODevice& target)
-        : m_target(target)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-    bool failed() const { return m_failed; }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        m_failed = m_failed || m_target.write(data, size) != size;
-        return size;
-    }
-
-private:
-    QIODevice& m_target;
-    bool m_failed = false;
-};
-
 } // namespace
 
 SaveError::SaveError(const QString& message)
@@ -210,12 +185,6 @@ Saved SavePng(const QString& path, const QImage& image)
             Fail(path, QStringLiteral("no se pudo codificar la imagen como PNG"));
         return true;
     });
-}
-
-bool WritePng(QIODevice& device, const QImage& image)
-{
-    PngStream png(device);
-    return image.save(&png, "PNG") && !png.failed();
 }
 
 } // namespace output

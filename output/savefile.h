@@ -50,8 +50,4 @@ Saved SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>&
 // The image as PNG, through SaveAtomically.
 Saved SavePng(const QString& path, const QImage& image);
 
-// The image as PNG into a device, as the encoder makes it; a failed write is
-// the device's to tell, not the encoder's to print. False when either failed.
-bool WritePng(QIODevice& device, const QImage& image);
-
 } // namespace output

@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include "analysis.h"
+#include "analysisservices.h"
 #include "analysiswindow.h"
 #include "chartlook.h"
 #include "commandcircuit.h"
@@ -35,7 +36,6 @@
 #include "findcontrol.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
-#include "savefile.h"
 #include "smalldisk.h"
 #include "waveform.h"
 
@@ -229,21 +229,19 @@ void TestAnalysisWindow::init()
     m_nextPath.clear();
     m_askedNames.clear();
     m_askedFilters.clear();
-    m_window = std::make_unique<AnalysisWindow>(
-        analysis::WindowServices{[this](QWidget*, const QString&, const QString& proposed, const QString& filter,
-                                        QString* selected) {
-                                     m_askedNames << proposed;
-                                     m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
-                                     if (selected && !m_chosenFilter.isEmpty())
-                                         *selected = m_chosenFilter;
-                                     return m_askedNames.size() == 1 ? m_nextPath : QString();
-                                 },
-                                 QStringLiteral("Control de fase del SCR"),
-                                 [](const QString& path, const std::function<bool(QIODevice&)>& write) {
-                                     return output::SaveAtomically(path, write).written;
-                                 },
-                                 [this](QWidget*, const QString& heading) { m_helpAsked << heading; }},
-        nullptr);
+    // The program's services, with a dialog that answers as the test says and
+    // a guide that remembers where it was asked to open.
+    analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
+    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString& filter,
+                                      QString* selected) {
+        m_askedNames << proposed;
+        m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
+        if (selected && !m_chosenFilter.isEmpty())
+            *selected = m_chosenFilter;
+        return m_askedNames.size() == 1 ? m_nextPath : QString();
+    };
+    services.showHelp = [this](QWidget*, const QString& heading) { m_helpAsked << heading; };
+    m_window = std::make_unique<AnalysisWindow>(services, nullptr);
 }
 
 void TestAnalysisWindow::cleanup()

@@ -2,51 +2,20 @@
 
 #include "thyristoractions.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QWidget>
 
 #include "analysismodule.h"
+#include "analysisservices.h"
 #include "circuit.h"
 #include "currentoverlay.h"
-#include "helpwindow.h"
+#include "moduleloader.h"
 #include "programinfo.h"
-#include "savedialog.h"
-#include "savefile.h"
 
 namespace ui {
-
-namespace {
-
-// The analysis window's module is missing or cannot be loaded.
-class ModuleError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Beside the program, where the build and the package put it; never unloaded.
-const analysis::ModuleEntry& LoadAnalysisModule()
-{
-    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" ANALYSIS_MODULE_PATH));
-    if (!QFileInfo::exists(path))
-        throw ModuleError(QStringLiteral("No se pudo abrir el análisis del tiristor: falta su módulo, %1.")
-                              .arg(QDir::toNativeSeparators(path))
-                              .toStdString());
-    QLibrary module(path);
-    const auto* entry = reinterpret_cast<const analysis::ModuleEntry*>(module.resolve(analysis::kModuleEntryName));
-    if (!entry)
-        throw ModuleError(
-            QStringLiteral("No se pudo abrir el análisis del tiristor: %1.").arg(module.errorString()).toStdString());
-    return *entry;
-}
-
-} // namespace
 
 ThyristorActions::ThyristorActions(QWidget* window,
                                    std::function<std::optional<simulation::CircuitParameters>()> lastCommand,
@@ -70,21 +39,12 @@ void ThyristorActions::Open()
 {
     if (!m_analysisWindow) {
         try {
-            m_module = &LoadAnalysisModule();
+            m_module = &LoadAnalysisModule(AnalysisModulePath());
         } catch (const ModuleError& error) {
             QMessageBox::warning(m_window, ProgramName(), QString::fromStdString(error.what()));
             return;
         }
-        // What a save that went through has to tell is said over the window that saved.
-        const auto save = [this](const QString& path, const std::function<bool(QIODevice&)>& write) {
-            const output::Saved saved = output::SaveAtomically(path, write);
-            if (!saved.notice.isEmpty())
-                QMessageBox::warning(m_analysisWindow, ProgramName(), saved.notice);
-            return saved.written;
-        };
-        // One guide for both windows, the main window's.
-        const auto help = [window = m_window](QWidget*, const QString& heading) { ShowGuide(window, heading); };
-        m_analysisWindow = m_module->createWindow({AskSaveFileName, ProgramName(), save, help}, m_window);
+        m_analysisWindow = m_module->createWindow(AnalysisServices(m_window, [this] { return m_analysisWindow; }), m_window);
         const std::optional<simulation::CircuitParameters> command = m_lastCommand();
         m_module->showCommand(m_analysisWindow, command ? *command : m_fields(),
                               command ? analysis::Source::PlotCommand : analysis::Source::Fields);

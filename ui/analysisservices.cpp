@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "analysisservices.h"
+
+#include <utility>
+
+#include <QMessageBox>
+
+#include "helpwindow.h"
+#include "programinfo.h"
+#include "savedialog.h"
+#include "savefile.h"
+
+namespace ui {
+
+namespace {
+
+std::optional<QString> SaveForTheWindow(const QString& path, const analysis::SaveWriter& write,
+                                        const std::function<QWidget*()>& savingWindow)
+{
+    output::Saved saved;
+    try {
+        saved = output::SaveAtomically(path, [&](QIODevice& device) {
+            // As a SaveError of its own, which a failed write then overrides.
+            if (const std::optional<QString> reason = write(device))
+                output::ThrowSaveError(path, *reason);
+            return true;
+        });
+    } catch (const output::SaveError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    if (!saved.notice.isEmpty())
+        QMessageBox::warning(savingWindow(), ProgramName(), saved.notice);
+    return std::nullopt;
+}
+
+} // namespace
+
+analysis::WindowServices AnalysisServices(QWidget* mainWindow, std::function<QWidget*()> savingWindow)
+{
+    const auto save = [savingWindow = std::move(savingWindow)](const QString& path, const analysis::SaveWriter& write) {
+        return SaveForTheWindow(path, write, savingWindow);
+    };
+    const auto help = [mainWindow](QWidget*, const QString& heading) { ShowGuide(mainWindow, heading); };
+    return {AskSaveFileName, ProgramName(), save, help};
+}
+
+} // namespace ui
