@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <optional>
+
 #include <QApplication>
 
 #include "appsetup.h"
 #include "commandline.h"
 #include "fontwarmup.h"
 #include "form1.h"
+#include "heldstartmessages.h"
+#include "nodisplay.h"
 #include "standarddescriptors.h"
 
 int main(int argc, char* argv[])
@@ -23,7 +27,12 @@ int main(int argc, char* argv[])
 
     // The arguments were all ours: the toolkit gets none of them to interpret.
     int toolkitArgc = 1;
+    // A display that is named but cannot be reached is known only once the toolkit tries it.
+    std::optional<HeldStartMessages> held;
+    if (command.action == cli::CommandLine::Action::Window)
+        held.emplace(cli::NoDisplayText(cli::UnreachableDisplayReason()), cli::kExitNoDisplay);
     QApplication app(toolkitArgc, argv);
+    held.reset();
     QApplication::setApplicationName(QStringLiteral("control-fase-scr"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     // Ties the window to its desktop entry, and so to its icon.

@@ -30,6 +30,7 @@
 #include "batchrun.h"
 #include "form1.h"
 #include "nativepath.h"
+#include "nodisplay.h"
 #include "outputpath.h"
 #include "pngwrite.h"
 #include "pointexport.h"
@@ -393,9 +394,7 @@ std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& o
     case CommandLine::Action::Window:
         if (DisplayAvailable())
             break;
-        Write(err, QStringLiteral("No hay pantalla: ni DISPLAY ni WAYLAND_DISPLAY nombran una, y la ventana la "
-                                  "necesita. Sin ventana, --csv ARCHIVO escribe los puntos y --png ARCHIVO la "
-                                  "imagen (véase --help).\n"));
+        Write(err, NoDisplayText(QStringLiteral("ni DISPLAY ni WAYLAND_DISPLAY nombran una")));
         return kExitNoDisplay;
     case CommandLine::Action::Batch:
         break;

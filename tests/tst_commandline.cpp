@@ -584,18 +584,32 @@ void TestCommandLine::windowWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("environment"); // NAME=VALUE, added to one without any display
+    QTest::addColumn<QStringList>("named");       // what the message names beside the batch options
 
-    QTest::newRow("nothing") << QStringList{} << QStringList{};
-    QTest::newRow("graficar and a field") << QStringList{"--graficar", "--angulo", "45"} << QStringList{};
-    QTest::newRow("empty display variables") << QStringList{} << QStringList{"DISPLAY=", "WAYLAND_DISPLAY="};
-    QTest::newRow("X11 named as the platform") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"};
-    QTest::newRow("Wayland, then X11") << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"};
+    const QStringList unset{"DISPLAY", "WAYLAND_DISPLAY"};
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << unset;
+    QTest::newRow("graficar and a field") << QStringList{"--graficar", "--angulo", "45"} << QStringList{} << unset;
+    QTest::newRow("empty display variables") << QStringList{} << QStringList{"DISPLAY=", "WAYLAND_DISPLAY="} << unset;
+    QTest::newRow("X11 named as the platform") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << unset;
+    QTest::newRow("Wayland, then X11") << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"} << unset;
+    // Named, but the toolkit cannot reach them.
+    QTest::newRow("an X display with no server") << QStringList{} << QStringList{"DISPLAY=:57"}
+                                                 << QStringList{"DISPLAY («:57»)"};
+    QTest::newRow("an X display that is no name") << QStringList{"--graficar"} << QStringList{"DISPLAY=garbage"}
+                                                  << QStringList{"DISPLAY («garbage»)"};
+    QTest::newRow("a Wayland display with no server") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-99"}
+                                                      << QStringList{"WAYLAND_DISPLAY («wayland-99»)"};
+    QTest::newRow("both, neither reached") << QStringList{} << QStringList{"DISPLAY=:57", "WAYLAND_DISPLAY=wayland-99"}
+                                           << QStringList{"DISPLAY («:57»)", "WAYLAND_DISPLAY («wayland-99»)"};
 }
 
 void TestCommandLine::windowWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, environment);
+    QFETCH(QStringList, named);
+    if (environment.contains(QStringLiteral("DISPLAY=:57")) && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X57")))
+        QSKIP("an X server runs at :57 on this machine");
 
     // The toolkit would abort; the program says what is missing and what works without it.
     QProcess program;
@@ -611,8 +625,8 @@ void TestCommandLine::windowWithoutDisplay()
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(err.startsWith(QStringLiteral("No hay pantalla: ")) && err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1,
              qPrintable(err));
-    for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "--csv", "--png"})
-        QVERIFY2(err.contains(QLatin1String(named)), named);
+    for (const QString& part : named + QStringList{"--csv", "--png"})
+        QVERIFY2(err.contains(part), qPrintable(part));
 }
 
 void TestCommandLine::runtimeFolder_data()
