@@ -47,7 +47,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 } // namespace
 
-HeldStartMessages::HeldStartMessages(QString fatalText, int status)
+HeldStartMessages::HeldStartMessages(const QString& fatalText, int status)
 {
     g_held = new Held{fatalText.toUtf8(), status, nullptr, {}};
     g_held->previous = qInstallMessageHandler(Hold);

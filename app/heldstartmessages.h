@@ -12,7 +12,7 @@
 // the toolkit would have written it. One at a time.
 class HeldStartMessages {
 public:
-    HeldStartMessages(QString fatalText, int status);
+    HeldStartMessages(const QString& fatalText, int status);
     ~HeldStartMessages();
     HeldStartMessages(const HeldStartMessages&) = delete;
     HeldStartMessages& operator=(const HeldStartMessages&) = delete;
