@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     const analysis::ModuleEntry& entry = ui::LoadAnalysisModule(QString::fromLocal8Bit(argv[1]));
     QWidget* window = nullptr;
     analysis::WindowServices services = ui::AnalysisServices(nullptr, [&window] { return window; });
-    services.askSaveFileName = [target](QWidget*, const QString&, const QString&, const QString&, QString*) {
+    services.askSaveFileName = [&target](QWidget*, const QString&, const QString&, const QString&, QString*) {
         return target;
     };
     window = entry.createWindow(services, nullptr);
