@@ -10,5 +10,5 @@
 
 extern "C" Q_DECL_EXPORT bool control_fase_scr_boundary_probe(const QString& path)
 {
-    return output::SaveAtomically(path, [](QIODevice& /*device*/) { return true; });
+    return output::SaveAtomically(path, [](QIODevice& /*device*/) { return true; }).written;
 }
