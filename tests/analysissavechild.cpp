@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     }
     output::RemoveTempFilesOnSignals();
     QApplication app(argc, argv);
-    const QString target = QString::fromLocal8Bit(argv[2]);
+    QString target = QString::fromLocal8Bit(argv[2]);
     const QString control = QString::fromLocal8Bit(argv[3]);
     const analysis::ModuleEntry& entry = ui::LoadAnalysisModule(QString::fromLocal8Bit(argv[1]));
     QWidget* window = nullptr;
