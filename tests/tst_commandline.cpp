@@ -1471,6 +1471,16 @@ void TestCommandLine::sweepProgress()
     QByteArray err;
     QElapsedTimer waited;
     waited.start();
+    if (namedTemp) {
+        // The writing alone may take under a second on a quiet machine: held
+        // from the moment its temp file shows until its clock is past the
+        // second, it shows its line as soon as it goes on.
+        while (Entries(dir.path()).isEmpty() && program.state() == QProcess::Running)
+            QThread::usleep(200);
+        QVERIFY2(::kill(pid_t(program.processId()), SIGSTOP) == 0, "the run ended before it wrote its temp file");
+        QThread::msleep(1000);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGCONT), 0);
+    }
     const QByteArray awaited = waitFor.toUtf8();
     while (!err.contains(awaited) && program.state() == QProcess::Running && waited.elapsed() < 120000) {
         program.waitForReadyRead(100);
