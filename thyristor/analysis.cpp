@@ -9,6 +9,8 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
+#include "converter.h"
+#include "harmonics.h"
 #include "steadystate.h"
 
 namespace thyristor {
@@ -146,29 +148,14 @@ void Fill(const SteadyState& state, Quantities& q)
     q.powerFactor = sourceRms > 0 ? drop * std::numbers::sqrt2 * loadRms * loadRms / sourceRms : 0;
 }
 
-} // namespace
-
-std::string_view ConductionName(Conduction conduction)
+// The half-wave circuit without E, as it always was computed: the closed
+// forms of one conduction interval, written without cancellation.
+void HalfWaveQuantities(const Circuit& circuit, Quantities& q)
 {
-    switch (conduction) {
-    case Conduction::Nula:
-        return "nula";
-    case Conduction::Discontinua:
-        return "discontinua";
-    case Conduction::Continua:
-        return "continua";
-    }
-    return {};
-}
-
-Quantities Analyse(const Circuit& given)
-{
-    const Circuit circuit = WithoutNegativeZeros(given);
     const SteadyState state = Solve(circuit);
-    Quantities q;
-    q.alphaDegrees = circuit.alphaDegrees;
     q.thetaDegrees = state.theta * kDegreesPerRadian;
     q.betaDegrees = state.alphaDegrees;
+    q.gammaDegrees = 0;
     switch (state.load) {
     case SteadyState::Load::None:
         break;
@@ -190,8 +177,151 @@ Quantities Analyse(const Circuit& given)
     // In the period of the α given, so that γ = β − α for any α.
     if (circuit.alphaDegrees != state.alphaDegrees)
         q.betaDegrees += circuit.alphaDegrees - state.alphaDegrees;
-    Fill(state, q);
-    for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower}) {
+    Quantities plain;
+    Fill(state, plain);
+    q.ioAverage = plain.ioAverage;
+    q.ioRms = plain.ioRms;
+    q.ioPeak = plain.ioPeak;
+    q.voAverage = plain.voAverage;
+    q.voRms = plain.voRms;
+    q.power = plain.power;
+    q.apparentPower = plain.apparentPower;
+    q.powerFactor = plain.powerFactor;
+    q.conduction = plain.conduction;
+    q.betaDefined = true;
+}
+
+// Every quantity from the intervals of the steady state.
+void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& q)
+{
+    const Load& load = period.load;
+    double io = 0, io2 = 0, peak = 0, vo = 0, vo2 = 0, is = 0, is2 = 0, it = 0, it2 = 0, itPeak = 0, id = 0, id2 = 0;
+    double vtHigh = 0, vtLow = 0;
+    for (const Segment& s : period.segments) {
+        const double current = CurrentIntegral(load, s);
+        const double square = SquareIntegral(load, s);
+        io += s.loadSign * current;
+        io2 += square;
+        vo += VoltageIntegral(load, s);
+        vo2 += VoltageSquareIntegral(load, s);
+        is += s.sourceSign * current;
+        if (s.sourceSign != 0)
+            is2 += square;
+        const double segmentPeak = s.mode == Mode::Off ? 0 : PeakCurrent(load, s);
+        peak = std::max(peak, segmentPeak);
+        if (s.t1) {
+            it += current;
+            it2 += square;
+            itPeak = std::max(itPeak, segmentPeak);
+        }
+        if (s.diode) {
+            id += current;
+            id2 += square;
+        }
+        double low = 0, high = 0;
+        SourceRange(s.from, s.to, low, high);
+        vtHigh = std::max(vtHigh, BlockingVoltage(load, s.blocking, load.vm * high));
+        vtLow = std::min(vtLow, BlockingVoltage(load, s.blocking, load.vm * low));
+    }
+    const double amperes = period.amperes;
+    const double volts = period.volts;
+    const double turn = 2 * kPi;
+    const bool symmetric = circuit.kind == Kind::AcController;
+    q.thetaDegrees = std::atan2(2 * kPi * circuit.f * circuit.l, circuit.r) * kDegreesPerRadian;
+    q.conduction = period.conduction;
+    q.ioAverage = symmetric ? 0 : amperes * io / turn;
+    q.ioRms = amperes * std::sqrt(std::max(0.0, io2) / turn);
+    q.ioPeak = amperes * peak;
+    q.voAverage = symmetric ? 0 : volts * vo / turn;
+    q.voRms = volts * std::sqrt(vo2 / turn);
+    // Beyond the half-wave circuit the second half period mirrors the first.
+    q.isAverage = circuit.kind != Kind::HalfWave ? 0 : amperes * is / turn;
+    q.isRms = amperes * std::sqrt(std::max(0.0, is2) / turn);
+    q.itAverage = amperes * it / turn;
+    q.itRms = amperes * std::sqrt(std::max(0.0, it2) / turn);
+    q.itPeak = amperes * itPeak;
+    q.idAverage = amperes * id / turn;
+    q.idRms = amperes * std::sqrt(std::max(0.0, id2) / turn);
+    q.vtForwardMax = volts * vtHigh;
+    q.vtReverseMax = volts * std::max(0.0, -vtLow);
+    q.power = circuit.r * q.ioRms * q.ioRms;
+    q.emfPower = circuit.emf * q.ioAverage;
+    q.apparentPower = circuit.vm / std::numbers::sqrt2 * q.isRms;
+    q.powerFactor = q.apparentPower > 0 ? (q.power + q.emfPower) / q.apparentPower : 0;
+
+    // β in the period of the α given, so that γ = β − α for any α.
+    if (period.t1Stops) {
+        q.betaDegrees = circuit.alphaDegrees + (period.t1To - period.alpha) * kDegreesPerRadian;
+        q.gammaDegrees = (period.t1To - period.t1From) * kDegreesPerRadian;
+    } else if (period.t1Conducts) {
+        q.betaDefined = false;
+        q.betaDegrees = 0;
+        q.gammaDegrees = 0;
+    } else {
+        q.betaDegrees = circuit.alphaDegrees;
+        q.gammaDegrees = 0;
+    }
+
+    if (is2 > 0) {
+        std::vector<std::complex<double>> spectrum;
+        Spectrum(period, 1, &spectrum, nullptr);
+        const double mean = circuit.kind != Kind::HalfWave ? 0 : spectrum[0].real() / turn;
+        const double fundamental = std::abs(spectrum[1]) / (kPi * std::numbers::sqrt2);
+        q.is1Rms = amperes * fundamental;
+        if (fundamental > 0) {
+            const double lag = -PhaseDegrees(spectrum[1]);
+            q.fi1Degrees = lag <= -180 ? lag + 360 : lag;
+            q.displacementFactor = std::cos(*q.fi1Degrees / kDegreesPerRadian);
+            const double rms2 = is2 / turn;
+            q.distortionFactor = fundamental / std::sqrt(rms2);
+            double rest = rms2 - mean * mean - fundamental * fundamental;
+            // Where the harmonics are small against the fundamental, their
+            // sum is taken term by term instead.
+            if (rest < 1e-8 * rms2) {
+                std::vector<std::complex<double>> terms;
+                Spectrum(period, kMaxHarmonic, &terms, nullptr);
+                rest = 0;
+                for (std::size_t n = 2; n < terms.size(); ++n)
+                    rest += std::norm(terms[n]) / (2 * kPi * kPi);
+            }
+            q.thd = std::sqrt(std::max(0.0, rest)) / fundamental;
+        }
+    }
+}
+
+} // namespace
+
+std::string_view ConductionName(Conduction conduction)
+{
+    switch (conduction) {
+    case Conduction::Nula:
+        return "nula";
+    case Conduction::Discontinua:
+        return "discontinua";
+    case Conduction::Continua:
+        return "continua";
+    }
+    return {};
+}
+
+Quantities Analyse(const Circuit& given)
+{
+    const Circuit circuit = WithoutNegativeZeros(given);
+    const Period period = SolvePeriod(circuit);
+    Quantities q;
+    q.circuit = circuit;
+    q.alphaDegrees = circuit.alphaDegrees;
+    PeriodQuantities(circuit, period, q);
+    if (circuit.kind == Kind::HalfWave && circuit.emf == 0)
+        HalfWaveQuantities(circuit, q);
+    if (q.voAverage != 0 && circuit.kind != Kind::AcController) {
+        q.formFactor = q.voRms / q.voAverage;
+        // √(vo_eficaz² − vo_media²) as √((rms − avg)(rms + avg)), scaled by the RMS.
+        const double ratio = std::abs(q.voAverage) / q.voRms;
+        q.rippleFactor = std::sqrt(std::max(0.0, (1 - ratio) * (1 + ratio))) * q.voRms / q.voAverage;
+    }
+    for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower,
+                               q.emfPower, q.isRms, q.itRms, q.idRms, q.vtForwardMax, q.vtReverseMax}) {
         if (!std::isfinite(value))
             throw InvalidCircuit(Field::Vm, "«Amplitud (V)» es demasiado grande para estos valores: las corrientes "
                                             "o las potencias no caben en un número de doble precisión.");
@@ -201,6 +331,10 @@ Quantities Analyse(const Circuit& given)
 
 std::string Remark(const Circuit& circuit)
 {
+    if (circuit.kind != Kind::HalfWave || circuit.emf != 0) {
+        Validate(circuit);
+        return {};
+    }
     const SteadyState state = Solve(circuit);
     if (state.vm == 0)
         return "Con Vm = 0 la fuente no da tensión: no circula corriente.";

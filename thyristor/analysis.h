@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,8 +40,37 @@ struct Quantities {
     double voRms = 0;
     double power = 0;         // in R, watts
     double apparentPower = 0; // Vm/√2 times the RMS source current, VA
-    double powerFactor = 0;   // power over apparent power; 0 when nothing flows
+    double powerFactor = 0;   // (p + pe) over apparent power; 0 when nothing flows
     Conduction conduction = Conduction::Nula;
+
+    // Where T1 never stops conducting, β and γ are not defined.
+    bool betaDefined = true;
+    double emfPower = 0; // into E, E·io_media, watts
+    // The source's current: mean, RMS and its fundamental's RMS, amperes; the
+    // fundamental's lag behind vs in degrees, cos of it, is1/is and the
+    // harmonics' RMS over the fundamental's, none where no current flows.
+    double isAverage = 0;
+    double isRms = 0;
+    double is1Rms = 0;
+    std::optional<double> fi1Degrees;
+    std::optional<double> displacementFactor;
+    std::optional<double> distortionFactor;
+    std::optional<double> thd;
+    // T1's current, its largest forward-blocking and reverse voltages as
+    // positive numbers, and one diode's current.
+    double itAverage = 0;
+    double itRms = 0;
+    double itPeak = 0;
+    double vtForwardMax = 0;
+    double vtReverseMax = 0;
+    double idAverage = 0;
+    double idRms = 0;
+    // vo_eficaz/vo_media and the ripple √(vo_eficaz² − vo_media²)/vo_media,
+    // none where vo_media is 0.
+    std::optional<double> formFactor;
+    std::optional<double> rippleFactor;
+    // The circuit as given.
+    Circuit circuit;
 };
 
 // Throws InvalidCircuit (see Validate).
@@ -68,5 +98,19 @@ using AnglesAnalysed = std::function<void(std::size_t done, std::size_t total)>;
 // Analyse at every angle of SweepAngles, the circuit's own α replaced.
 std::vector<Quantities> Characteristic(Circuit circuit, double fromDegrees, double toDegrees,
                                        double stepDegrees, const AnglesAnalysed& analysed = {});
+
+// The circuit's values a sweep can vary.
+enum class SweptValue { Alpha,
+                        Vm,
+                        F,
+                        R,
+                        L,
+                        Emf };
+// The values from, from + step, ... up to `to`, as SweepAngles; `what` names
+// the value in the messages ("ángulo", "amplitud", ...).
+std::vector<double> SweepValues(double from, double to, double step, std::string_view what);
+// Analyse at every value of the sweep, the circuit's own value replaced.
+std::vector<Quantities> Sweep(Circuit circuit, SweptValue value, double from, double to, double step,
+                              const AnglesAnalysed& analysed = {});
 
 } // namespace thyristor

@@ -2,10 +2,31 @@
 
 #include "circuit.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
 namespace thyristor {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kKindNames = {"media-onda", "puente", "semipuente", "alterna"};
+
+} // namespace
+
+std::string_view KindName(Kind kind)
+{
+    return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::optional<Kind> KindNamed(std::string_view name)
+{
+    for (const Kind kind : kKinds) {
+        if (KindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
 
 InvalidCircuit::InvalidCircuit(Field field, const std::string& message)
     : std::invalid_argument(message)
@@ -33,6 +54,7 @@ void Validate(const Circuit& circuit)
         {Field::Alpha, circuit.alphaDegrees, "Angulo (grados)"},
         {Field::R, circuit.r, "Resistencia (Ohms)"},
         {Field::L, circuit.l, "Inductancia (H)"},
+        {Field::Emf, circuit.emf, "FEM (V)"},
     };
     for (const auto& field : fields) {
         if (!std::isfinite(field.value))
@@ -49,9 +71,22 @@ void Validate(const Circuit& circuit)
     if (circuit.r == 0 && circuit.l == 0)
         throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» e «Inductancia (H)» no pueden ser ambas 0: "
                                        "nada limitaría la corriente.");
-    if (circuit.r == 0 && circuit.freewheelingDiode)
+    if (circuit.freewheelingDiode && (circuit.kind == Kind::HalfBridge || circuit.kind == Kind::AcController))
+        throw InvalidCircuit(Field::Kind, circuit.kind == Kind::HalfBridge ? "El semipuente ya tiene sus diodos de libre circulación: no admite otro." : "El controlador de alterna no admite el diodo de libre circulación.");
+    if (circuit.kind == Kind::AcController && circuit.emf != 0)
+        throw InvalidCircuit(Field::Emf, "«FEM (V)» debe ser 0 en el controlador de alterna: su carga es R–L.");
+    const bool freewheels = circuit.freewheelingDiode || circuit.kind == Kind::HalfBridge;
+    if (circuit.r == 0 && freewheels && circuit.emf <= 0)
         throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» debe ser mayor que 0 con el diodo de libre "
                                        "circulación: sin resistencia la corriente crece en cada periodo, sin límite.");
+    const bool bridge = circuit.kind == Kind::FullBridge || circuit.kind == Kind::HalfBridge;
+    double alpha = std::fmod(circuit.alphaDegrees, 360.0);
+    if (alpha < 0)
+        alpha += 360;
+    if (bridge && circuit.emf < 0 && alpha >= 180 && alpha < 360)
+        throw InvalidCircuit(Field::Alpha, "Con «FEM (V)» negativa y «Angulo (grados)» entre 180° y 360° el puente "
+                                           "tiene dos regímenes permanentes: el grupo que se dispara primero bloquea "
+                                           "al otro para siempre.");
 }
 
 } // namespace thyristor

@@ -2,14 +2,33 @@
 
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace thyristor {
 
-// A sine source Vm·sin(ωt), ω = 2π·f, feeding a series R–L load through an
-// ideal thyristor fired at ωt = α + 360°·k; optionally a freewheeling diode
-// across the load.
+// The circuits of phase control, each fed by vs = Vm·sin(ωt):
+// HalfWave: T1 in series with the load, fired at α;
+// FullBridge: T1, T2 fired at α, T3, T4 at α + 180°;
+// HalfBridge: T1 (α) and T2 (α + 180°) with common cathodes, D1 and D2 with
+// common anodes, the load current freewheeling through a thyristor and the
+// diode of its own leg;
+// AcController: T1 (α) and T2 (α + 180°) in antiparallel, in series with the load.
+enum class Kind { HalfWave,
+                  FullBridge,
+                  HalfBridge,
+                  AcController };
+
+// "media-onda", "puente", "semipuente", "alterna".
+std::string_view KindName(Kind kind);
+std::optional<Kind> KindNamed(std::string_view name);
+inline constexpr Kind kKinds[] = {Kind::HalfWave, Kind::FullBridge, Kind::HalfBridge, Kind::AcController};
+
+// A sine source Vm·sin(ωt), ω = 2π·f, feeding a series R–L–E load through
+// ideal thyristors whose gate signals last from the firing angle to the end
+// of its half period; optionally a freewheeling diode across the load.
 struct Circuit {
     double vm = 0;           // source amplitude, volts
     double f = 0;            // source frequency, hertz
@@ -17,6 +36,8 @@ struct Circuit {
     double r = 0;            // load resistance, ohms
     double l = 0;            // load inductance, henries
     bool freewheelingDiode = false;
+    Kind kind = Kind::HalfWave;
+    double emf = 0; // the load's counter-EMF E, volts, either sign
 };
 
 // The field a refused value came from.
@@ -24,7 +45,9 @@ enum class Field { Vm,
                    F,
                    Alpha,
                    R,
-                   L };
+                   L,
+                   Emf,
+                   Kind };
 
 // Values the analysis is undefined for; what() is a Spanish sentence that
 // names the field.
@@ -43,8 +66,11 @@ private:
 Circuit WithoutNegativeZeros(Circuit circuit);
 
 // Throws InvalidCircuit for a non-finite value, Vm < 0, f <= 0, R < 0, L < 0,
-// R = L = 0, R = 0 with the diode (the current would grow without bound) and
-// values whose reactance or currents do not fit in a double.
+// R = L = 0, R = 0 with a freewheeling path and E <= 0 (the current would grow
+// without bound), E != 0 in the AC controller, the freewheeling diode where the
+// circuit has one built in or none can go, a bridge with E < 0 fired between
+// 180° and 360° (two steady states) and values whose reactance or currents do
+// not fit in a double.
 void Validate(const Circuit& circuit);
 
 } // namespace thyristor

@@ -33,11 +33,21 @@ double SineOfDegrees(double degrees)
     return -std::sin((360 - degrees) * kRadiansPerDegree);
 }
 
+// The gate signal of a group fired at `alpha`, both in [0, 360): from the
+// firing to the end of its half period.
+int Gate(double alpha, double reduced)
+{
+    const double end = alpha < 180 ? 180 : 360;
+    return reduced >= alpha && reduced < end ? 1 : 0;
+}
+
 } // namespace
 
 Waveform::Waveform(const Circuit& circuit)
     : m_circuit(WithoutNegativeZeros(circuit))
-    , m_state(Solve(m_circuit))
+    , m_halfWave(m_circuit.kind == Kind::HalfWave && m_circuit.emf == 0)
+    , m_state(m_halfWave ? Solve(m_circuit) : SteadyState{})
+    , m_period(SolvePeriod(m_circuit))
     , m_quantities(Analyse(m_circuit))
 {
     // The last sample is two periods on, at 720°/(360°·f).
@@ -52,6 +62,26 @@ Sample Waveform::AtAngle(double omegaTDegrees) const
     sample.thetaDegrees = omegaTDegrees;
     sample.t = omegaTDegrees / (360 * m_circuit.f);
     const double reduced = ReducedDegrees(omegaTDegrees);
+    const double alpha = m_period.alpha / kRadiansPerDegree;
+    sample.g1 = Gate(alpha, reduced);
+    if (m_circuit.kind != Kind::HalfWave)
+        sample.g2 = Gate(alpha, ReducedDegrees(reduced - 180));
+    const double sine = SineOfDegrees(reduced);
+    if (!m_halfWave) {
+        const Load& load = m_period.load;
+        double x = 0;
+        const Segment& s = SegmentAt(m_period, omegaTDegrees * kRadiansPerDegree, x);
+        // Rounding may leave the current a hair below its zero.
+        const double j = s.mode == Mode::Off ? 0 : std::max(0.0, m_period.amperes * CurrentAt(load, s, x));
+        sample.vs = m_circuit.vm * sine;
+        sample.vo = m_period.volts * VoltageAt(load, s, sine);
+        sample.vt = m_period.volts * BlockingVoltage(load, s.blocking, load.vm * sine);
+        sample.i = s.loadSign * j;
+        sample.iThyristor = s.t1 ? j : 0;
+        sample.is = s.sourceSign * j;
+        sample.id = s.diode ? j : 0;
+        return sample;
+    }
     sample.vs = m_state.vm * SineOfDegrees(reduced);
     double afterFiring = reduced - m_state.alphaDegrees;
     if (afterFiring < 0)
@@ -62,12 +92,14 @@ Sample Waveform::AtAngle(double omegaTDegrees) const
         // Rounding may leave the current a hair below its zero at β.
         sample.i = std::max(0.0, m_state.currentUnit * ConductingCurrent(m_state, u));
         sample.iThyristor = sample.i;
+        sample.is = sample.i;
         sample.vo = sample.vs;
     } else {
         // The thyristor blocks; the load's voltage is zero, whether its current
         // is zero or flows on through the diode.
         if (m_state.diode && m_state.load == SteadyState::Load::General)
             sample.i = m_state.currentUnit * FreewheelingCurrent(m_state, u - m_state.epsilon);
+        sample.id = sample.i;
         sample.vt = sample.vs;
     }
     return sample;

@@ -6,20 +6,25 @@
 
 #include "analysis.h"
 #include "circuit.h"
+#include "converter.h"
 #include "steadystate.h"
 
 namespace thyristor {
 
-// The steady state at one instant. vt is the thyristor's voltage; vo + vt == vs
-// exactly, as computed.
+// The steady state at one instant. vt is T1's voltage, anode minus cathode;
+// in the half-wave circuit without E, vo + vt == vs exactly, as computed.
 struct Sample {
     double thetaDegrees = 0; // ωt, degrees
     double t = 0;            // seconds
     double vs = 0;           // source, volts
-    double vo = 0;           // load
-    double vt = 0;           // thyristor
+    double vo = 0;           // load, across R–L–E
+    double vt = 0;           // T1
     double i = 0;            // load current, amperes
-    double iThyristor = 0;   // the source's current; equals i without the diode
+    double iThyristor = 0;   // T1's current
+    double is = 0;           // the source's current
+    double id = 0;           // one diode's current, 0 without a diode
+    int g1 = 0;              // the gate signal of T1's group: 1 while on
+    int g2 = 0;              // of the other group; 0 in the half-wave circuit
 };
 
 // The solved circuit, sampled at any angle or time of its periodic steady
@@ -41,7 +46,9 @@ public:
 
 private:
     Circuit m_circuit;
+    bool m_halfWave; // without E: computed as it always was
     SteadyState m_state;
+    Period m_period;
     Quantities m_quantities;
 };
 

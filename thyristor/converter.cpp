@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "converter.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace thyristor {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Beyond this ratio R/ωL the inductance changes no digit of a double.
+constexpr double kResistiveRatio = 1e20;
+
+// What the circuit's devices do within one period of the load, which starts
+// at T1's gate signal: π for the bridges and the controller, whose second
+// half period mirrors the first, 2π for the half-wave circuit.
+struct Rules {
+    Kind kind = Kind::HalfWave;
+    bool freewheeling = false;    // the load current can bypass the source
+    bool diodeAcrossLoad = false; // ... through a diode alone, which E < 0 forward biases
+    double alpha = 0;
+    double gateEnd = 0;
+    double period = 0;
+};
+
+struct Run {
+    std::vector<Segment> segments;
+    Mode mode = Mode::Off;
+    double j = 0;
+    bool zeroed = false; // the current fell to 0 somewhere
+};
+
+// The first x in [from, to) where vm·sin x > threshold, or equals it rising.
+bool TurnOn(const Load& load, double from, double to, double threshold, double& at)
+{
+    if (from >= to)
+        return false;
+    const double there = load.vm * std::sin(from) - threshold;
+    if (there > 0 || (there == 0 && std::cos(from) > 0)) {
+        at = from;
+        return true;
+    }
+    if (load.vm == 0 || threshold >= load.vm)
+        return false;
+    const double rising = std::asin(threshold / load.vm);
+    double x = rising + 2 * kPi * std::ceil((from - rising) / (2 * kPi));
+    if (x < from)
+        x += 2 * kPi;
+    if (x >= to)
+        return false;
+    at = x;
+    return true;
+}
+
+// The source's next fall through 0 after x.
+double NextFallingZero(double x)
+{
+    double zero = kPi + 2 * kPi * std::floor((x - kPi) / (2 * kPi));
+    while (zero <= x)
+        zero += 2 * kPi;
+    return zero;
+}
+
+// One period of the load from `mode` and current `j` at the gate signal's
+// start. Without `zeros` the current is taken as never falling to 0: the
+// end is then affine in `j`.
+Run Simulate(const Load& load, const Rules& rules, Mode mode, double j, bool zeros)
+{
+    Run run;
+    double x = rules.alpha;
+    const double end = rules.alpha + rules.period;
+    const double gateEnd = std::min(rules.gateEnd, end);
+    const auto push = [&run](const Segment& segment) {
+        if (segment.to > segment.from)
+            run.segments.push_back(segment);
+    };
+    // The current falls to 0 within the segment: nothing conducts from there.
+    const auto endsAtZero = [&](Segment& segment) {
+        double zero = 0;
+        if (!zeros || !FirstZero(load, segment, zero))
+            return false;
+        segment.to = zero;
+        push(segment);
+        x = zero;
+        mode = Mode::Off;
+        j = 0;
+        run.zeroed = true;
+        return true;
+    };
+    for (int step = 0; x < end && step < 32; ++step) {
+        switch (mode) {
+        case Mode::Off: {
+            if (rules.diodeAcrossLoad && load.e < 0) {
+                mode = Mode::Freewheel;
+                j = 0;
+                break;
+            }
+            double on = end;
+            const bool fires = TurnOn(load, x, gateEnd, load.e, on);
+            push(MakeSegment(load, Mode::Off, 0, x, on, 0));
+            x = on;
+            if (fires) {
+                mode = Mode::Source;
+                j = 0;
+            }
+            break;
+        }
+        case Mode::Source: {
+            double next = end;
+            if (rules.freewheeling)
+                next = std::min(end, NextFallingZero(x));
+            Segment segment = MakeSegment(load, Mode::Source, 1, x, next, j);
+            if (endsAtZero(segment))
+                break;
+            push(segment);
+            j = CurrentAt(load, segment, next);
+            x = next;
+            if (next < end)
+                mode = Mode::Freewheel;
+            break;
+        }
+        case Mode::Freewheel: {
+            double on = end;
+            const bool fires = TurnOn(load, std::max(x, rules.alpha), gateEnd, 0, on);
+            Segment segment = MakeSegment(load, Mode::Freewheel, 0, x, on, j);
+            if (endsAtZero(segment))
+                break;
+            push(segment);
+            j = CurrentAt(load, segment, on);
+            x = on;
+            if (fires)
+                mode = Mode::Source;
+            break;
+        }
+        }
+    }
+    run.mode = mode;
+    run.j = mode == Mode::Off ? 0 : j;
+    return run;
+}
+
+// Which devices carry the current and what T1 blocks, in the load's first
+// half period (T1's group) or in its mirror (the other group's).
+void Label(Kind kind, bool mirrored, Segment& s)
+{
+    const bool source = s.mode == Mode::Source;
+    const bool freewheel = s.mode == Mode::Freewheel;
+    const int sign = mirrored ? -1 : 1;
+    s.sourceSign = source ? sign : 0;
+    switch (kind) {
+    case Kind::HalfWave:
+        s.t1 = source;
+        s.diode = freewheel;
+        s.blocking = source ? Blocking::Conducting : freewheel ? Blocking::Source
+                                                               : Blocking::SourceLessEmf;
+        break;
+    case Kind::FullBridge:
+        s.t1 = source && !mirrored;
+        s.diode = freewheel;
+        s.blocking = s.t1 ? Blocking::Conducting : source ? Blocking::Source
+            : freewheel                                   ? Blocking::HalfSource
+                                                          : Blocking::HalfSourceLessEmf;
+        break;
+    case Kind::HalfBridge:
+        // T1 with D2 from the source, then with D1 around the load; T2 with D1, then with D2.
+        s.t1 = !mirrored && s.mode != Mode::Off;
+        s.diode = mirrored ? source : freewheel;
+        s.blocking = s.mode == Mode::Off ? Blocking::Clamped : mirrored ? Blocking::Source
+                                                                        : Blocking::Conducting;
+        break;
+    case Kind::AcController:
+        s.t1 = source && !mirrored;
+        s.loadSign = sign;
+        s.blocking = source ? Blocking::Conducting : Blocking::Source;
+        break;
+    }
+}
+
+// The load's period, labelled, and for π its mirror: the other group with
+// the source reversed, the same current.
+std::vector<Segment> FullPeriod(Kind kind, std::vector<Segment> half, double period)
+{
+    std::vector<Segment> segments;
+    for (Segment s : half) {
+        Label(kind, false, s);
+        segments.push_back(s);
+    }
+    if (period < 2 * kPi) {
+        for (Segment s : half) {
+            s.from += kPi;
+            s.to += kPi;
+            s.drive = -s.drive;
+            s.p = -s.p;
+            // sin(x + π − φ) = −sin(x − φ): the current's shape stays.
+            Label(kind, true, s);
+            segments.push_back(s);
+        }
+    }
+    return segments;
+}
+
+Load LoadOf(const Circuit& circuit, double& volts, double& amperes)
+{
+    const double reactance = 2 * kPi * circuit.f * circuit.l;
+    const double z = std::hypot(circuit.r, reactance);
+    volts = std::max(circuit.vm, std::abs(circuit.emf));
+    amperes = volts / z;
+    Load load;
+    load.vm = volts > 0 ? circuit.vm / volts : 0;
+    load.e = volts > 0 ? circuit.emf / volts : 0;
+    load.theta = std::atan2(reactance, circuit.r);
+    load.resistive = reactance == 0 || circuit.r / reactance > kResistiveRatio;
+    if (load.resistive) {
+        load.cosine = 1;
+        load.k = INFINITY;
+        load.theta = 0;
+        return load;
+    }
+    load.cosine = circuit.r / z;
+    load.sine = reactance / z;
+    load.k = circuit.r / reactance;
+    return load;
+}
+
+void FindConduction(Period& period)
+{
+    const std::vector<Segment>& s = period.segments;
+    std::size_t first = 0;
+    while (first < s.size() && !s[first].t1)
+        ++first;
+    if (first == s.size())
+        return;
+    period.t1Conducts = true;
+    std::size_t last = first;
+    while (last + 1 < s.size() && s[last + 1].t1)
+        ++last;
+    if (first == 0 && last + 1 == s.size())
+        return; // T1 never stops
+    period.t1Stops = true;
+    period.t1From = s[first].from;
+    period.t1To = s[last].to;
+    // A conduction that goes on from the end of the period started there.
+    if (first == 0) {
+        std::size_t before = s.size();
+        while (before > 0 && s[before - 1].t1)
+            --before;
+        if (before < s.size())
+            period.t1From = s[before].from - 2 * kPi;
+    }
+}
+
+InvalidCircuit Unbounded(const Circuit& circuit)
+{
+    if (circuit.r > 0)
+        return InvalidCircuit(Field::R, "«Resistencia (Ohms)» es demasiado pequeña frente a ωL: la corriente del "
+                                        "régimen permanente no cabe en un número de doble precisión.");
+    return InvalidCircuit(Field::R, "«Resistencia (Ohms)» debe ser mayor que 0 en este circuito: sin resistencia la "
+                                    "corriente no vuelve a cero y crece en cada periodo, sin límite.");
+}
+
+} // namespace
+
+Period SolvePeriod(const Circuit& given)
+{
+    const Circuit circuit = WithoutNegativeZeros(given);
+    Validate(circuit);
+    Period period;
+    const Load load = LoadOf(circuit, period.volts, period.amperes);
+    period.load = load;
+    double alphaDegrees = std::fmod(circuit.alphaDegrees, 360.0);
+    if (alphaDegrees < 0)
+        alphaDegrees += 360;
+    if (alphaDegrees >= 360)
+        alphaDegrees = 0;
+    const double alpha = alphaDegrees * kPi / 180;
+    period.alpha = alpha;
+    period.start = alpha;
+
+    Rules rules;
+    rules.kind = circuit.kind;
+    rules.alpha = alpha;
+    rules.freewheeling = circuit.freewheelingDiode || circuit.kind == Kind::HalfBridge;
+    rules.diodeAcrossLoad = circuit.freewheelingDiode;
+    const bool halfWave = circuit.kind == Kind::HalfWave;
+    rules.period = halfWave ? 2 * kPi : kPi;
+    rules.gateEnd = alpha < kPi ? kPi : 2 * kPi;
+
+    const auto nothing = [&] {
+        period.segments = {MakeSegment(load, Mode::Off, 0, alpha, alpha + 2 * kPi, 0)};
+        for (Segment& s : period.segments)
+            Label(circuit.kind, false, s);
+        return period;
+    };
+    if (period.volts == 0 || (!halfWave && alpha >= kPi))
+        return nothing();
+
+    std::vector<Segment> half;
+    bool continuous = false;
+    if (circuit.kind == Kind::AcController) {
+        if (alpha <= load.theta) {
+            // T2's current ends at θ, where T1 takes it: a full sinusoid.
+            period.start = load.theta;
+            half = {MakeSegment(load, Mode::Source, 1, load.theta, load.theta + kPi, 0)};
+            continuous = true;
+        } else {
+            half = Simulate(load, rules, Mode::Off, 0, true).segments;
+        }
+    } else {
+        // With a current that never falls to 0, the switching instants are
+        // the gate signals' and the source's zeros: one period maps the
+        // current at its start affinely, with slope e^(−kT).
+        const Mode before = rules.freewheeling ? Mode::Freewheel : Mode::Source;
+        if (load.resistive) {
+            Run run = Simulate(load, rules, before, 0, true);
+            continuous = !run.zeroed;
+            if (continuous)
+                half = std::move(run.segments);
+        } else if (load.k > 0) {
+            const double end = Simulate(load, rules, before, 0, false).j;
+            const double start = end / -std::expm1(-load.k * rules.period);
+            if (start > 0 && std::isfinite(start)) {
+                Run run = Simulate(load, rules, before, start, true);
+                continuous = !run.zeroed;
+                if (continuous)
+                    half = std::move(run.segments);
+            }
+        }
+        if (!continuous) {
+            // The current falls to 0 in every period: from there on the
+            // period repeats, whatever came before.
+            Run run = Simulate(load, rules, Mode::Off, 0, true);
+            if (run.mode != Mode::Off) {
+                const Mode mode = run.mode;
+                const double j = run.j;
+                run = Simulate(load, rules, mode, j, true);
+                if (!run.zeroed || (load.k == 0 && std::abs(run.j - j) > 1e-9 * std::abs(j)))
+                    throw Unbounded(circuit);
+            }
+            half = std::move(run.segments);
+        }
+    }
+    period.segments = FullPeriod(circuit.kind, std::move(half), rules.period);
+    bool conducts = false;
+    for (const Segment& s : period.segments)
+        conducts = conducts || s.mode != Mode::Off;
+    period.conduction = !conducts ? Conduction::Nula : continuous ? Conduction::Continua
+                                                                  : Conduction::Discontinua;
+    FindConduction(period);
+    return period;
+}
+
+const Segment& SegmentAt(const Period& period, double x, double& reduced)
+{
+    reduced = period.start + std::fmod(x - period.start, 2 * kPi);
+    if (reduced < period.start)
+        reduced += 2 * kPi;
+    for (const Segment& s : period.segments) {
+        if (reduced <= s.to)
+            return s;
+    }
+    return period.segments.back();
+}
+
+} // namespace thyristor

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <vector>
+
+#include "analysis.h"
+#include "circuit.h"
+#include "piecewise.h"
+
+namespace thyristor {
+
+// Every circuit's periodic steady state as the intervals between its
+// switching instants: which devices conduct in each and what the load sees.
+struct Period {
+    Load load;
+    double volts = 0;   // the load's unit of voltage
+    double amperes = 0; // and of current
+    double start = 0;   // ωt in radians; the segments cover [start, start + 2π)
+    std::vector<Segment> segments;
+    Conduction conduction = Conduction::Nula;
+    // T1's conduction that ends first after the firing, in radians of ωt;
+    // none when T1 never stops or never conducts.
+    bool t1Conducts = false;
+    bool t1Stops = false;
+    double t1From = 0;
+    double t1To = 0;
+    double alpha = 0; // the firing angle reduced to [0, 2π)
+};
+
+// Throws InvalidCircuit (see Validate), and for a circuit without a steady
+// state (R = 0 with a current that never ends) or with currents beyond a double.
+Period SolvePeriod(const Circuit& circuit);
+
+// The segment that holds ωt = x radians, any x.
+const Segment& SegmentAt(const Period& period, double x, double& reduced);
+
+} // namespace thyristor

@@ -1,0 +1,408 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "piecewise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+
+#include "steadystate.h"
+
+namespace thyristor {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// A closed form whose terms cancel to this fraction of their size leaves
+// too few digits: the segment is integrated instead.
+constexpr double kCancellation = 1e-4;
+
+// A sum that remembers the size of its terms.
+struct Terms {
+    double sum = 0;
+    double size = 0;
+
+    void Add(double term, double magnitude)
+    {
+        sum += term;
+        size += std::abs(magnitude);
+    }
+    void Add(double term) { Add(term, term); }
+    bool Cancels() const { return std::abs(sum) < kCancellation * size; }
+};
+
+template <typename Integrand>
+double Integrate(const Integrand& integrand, double from, double to)
+{
+    using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+    const double half = (to - from) / 2;
+    const auto mapped = [&](double t) { return half * integrand(from + half * (t + 1)); };
+    return Rule::integrate(mapped, -1.0, 1.0, 12, 1e-13);
+}
+
+// ∫₀ʰ e^(−ku) du
+double DecayIntegral(double k, double h)
+{
+    return k > 0 ? -std::expm1(-k * h) / k : h;
+}
+
+// ∫₀ʰ (1 − e^(−ku)) du, as a series where the difference would cancel.
+double GrowthIntegral(double k, double h)
+{
+    const double x = k * h;
+    if (x >= 0.5)
+        return h - DecayIntegral(k, h);
+    // h·Σ (−1)^m x^(m+1)/(m+2)!
+    double term = x / 2;
+    double sum = term;
+    for (int m = 1; m < 20; ++m) {
+        term *= -x / (m + 2);
+        sum += term;
+    }
+    return h * sum;
+}
+
+// ∫₀ʰ (1 − e^(−ku))² du = h·Σ_{m≥2} (−x)^m (2^m − 2)/(m+1)!, x = kh.
+double GrowthSquareIntegral(double k, double h)
+{
+    const double x = k * h;
+    if (x >= 1)
+        return h - 2 * DecayIntegral(k, h) + DecayIntegral(2 * k, h);
+    double power = 1; // (−x)^m/(m+1)!
+    double twos = 1;  // 2^m
+    double sum = 0;
+    for (int m = 1; m < 40; ++m) {
+        power *= -x / (m + 1);
+        twos *= 2;
+        sum += power * (twos - 2);
+    }
+    return h * sum;
+}
+
+// ∫₀ʰ sin(ψ + u)·e^(−ku) du
+double DecayingSine(double k, double psi, double h)
+{
+    if (k == 0)
+        return 2 * std::sin(psi + h / 2) * std::sin(h / 2);
+    const double decay = std::exp(-k * h);
+    return (k * std::sin(psi) + std::cos(psi) - decay * (k * std::sin(psi + h) + std::cos(psi + h))) / (1 + k * k);
+}
+
+// ∫_a^b e^(imx) dx from e^(ima) and e^(imb).
+std::complex<double> Wave(int m, double h, std::complex<double> atFrom, std::complex<double> atTo)
+{
+    if (m == 0)
+        return h;
+    return (atTo - atFrom) / std::complex<double>(0, m);
+}
+
+// ∫ sin(x − φ)·e^(inx) dx over the segment.
+std::complex<double> SineHarmonic(int n, double phi, double h, std::complex<double> atFrom, std::complex<double> atTo,
+                                  std::complex<double> unitFrom, std::complex<double> unitTo)
+{
+    const std::complex<double> up = Wave(n + 1, h, atFrom * unitFrom, atTo * unitTo);
+    const std::complex<double> down = Wave(n - 1, h, atFrom / unitFrom, atTo / unitTo);
+    const std::complex<double> shift = std::polar(1.0, phi);
+    return (up / shift - down * shift) / std::complex<double>(0, 2);
+}
+
+double Root(const auto& function, double low, double high, double atLow, double atHigh)
+{
+    std::uintmax_t iterations = 200;
+    const auto [a, b] = boost::math::tools::toms748_solve(function, low, high, atLow, atHigh,
+                                                          boost::math::tools::eps_tolerance<double>(), iterations);
+    return a + (b - a) / 2;
+}
+
+// The angles in (from, to) where sin x = ratio.
+std::vector<double> Crossings(double ratio, double from, double to)
+{
+    std::vector<double> at;
+    if (!(std::abs(ratio) <= 1))
+        return at;
+    const double first = std::asin(ratio);
+    for (const double base : {first, kPi - first}) {
+        double x = base + 2 * kPi * std::ceil((from - base) / (2 * kPi));
+        for (; x < to; x += 2 * kPi) {
+            if (x > from)
+                at.push_back(x);
+        }
+    }
+    std::sort(at.begin(), at.end());
+    return at;
+}
+
+} // namespace
+
+Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double to, double start)
+{
+    Segment s;
+    s.from = from;
+    s.to = to;
+    s.mode = mode;
+    if (mode == Mode::Off)
+        return s;
+    s.drive = mode == Mode::Source ? drive : 0;
+    s.p = s.drive * load.vm;
+    if (load.resistive) {
+        s.q = -load.e;
+        return s;
+    }
+    s.phi = load.cosine == 0 ? kPi / 2 : load.theta;
+    s.c = start - s.p * std::sin(from - s.phi);
+    if (load.cosine == 0)
+        s.slope = -load.e;
+    else
+        s.q = -load.e / load.cosine;
+    return s;
+}
+
+double CurrentAt(const Load& load, const Segment& s, double x)
+{
+    if (s.mode == Mode::Off)
+        return 0;
+    const double u = x - s.from;
+    const double forced = s.p * std::sin(x - s.phi) + s.slope * u;
+    if (load.resistive)
+        return forced + s.q;
+    return forced + s.c * std::exp(-load.k * u) - s.q * std::expm1(-load.k * u);
+}
+
+double CurrentIntegral(const Load& load, const Segment& s)
+{
+    if (s.mode == Mode::Off)
+        return 0;
+    const double h = s.to - s.from;
+    const double k = load.k;
+    Terms terms;
+    terms.Add(2 * s.p * std::sin((s.from + s.to) / 2 - s.phi) * std::sin(h / 2));
+    terms.Add(s.slope * h * h / 2);
+    if (load.resistive) {
+        terms.Add(s.q * h);
+    } else {
+        terms.Add(s.c * DecayIntegral(k, h));
+        terms.Add(s.q * GrowthIntegral(k, h));
+    }
+    if (!terms.Cancels())
+        return terms.sum;
+    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to);
+}
+
+double SquareIntegral(const Load& load, const Segment& s)
+{
+    if (s.mode == Mode::Off)
+        return 0;
+    const double h = s.to - s.from;
+    const double k = load.k;
+    const double psi = s.from - s.phi;
+    const double middle = std::sin((s.from + s.to) / 2 - s.phi);
+    // ∫ sin(x − φ) and ∫ sin²(x − φ) over the segment, without cancellation for short ones.
+    const double sine = 2 * middle * std::sin(h / 2);
+    const double sineSquare = (YMinusSin(h) + 2 * std::sin(h) * middle * middle) / 2;
+    Terms terms;
+    terms.Add(s.p * s.p * sineSquare);
+    if (load.resistive) {
+        terms.Add(2 * s.p * s.q * sine);
+        terms.Add(s.q * s.q * h);
+    } else {
+        const double decaying = DecayingSine(k, psi, h);
+        terms.Add(s.c * s.c * DecayIntegral(2 * k, h));
+        terms.Add(s.q * s.q * GrowthSquareIntegral(k, h));
+        terms.Add(2 * s.p * s.c * decaying);
+        terms.Add(2 * s.p * s.q * (sine - decaying), 2 * s.p * s.q * (std::abs(sine) + std::abs(decaying)));
+        const double both = DecayIntegral(k, h) - DecayIntegral(2 * k, h);
+        terms.Add(2 * s.c * s.q * both, 2 * s.c * s.q * DecayIntegral(k, h));
+        if (s.slope != 0) {
+            // R = 0: k = 0, q = 0.
+            terms.Add(s.slope * s.slope * h * h * h / 3);
+            const double ramp = std::sin(psi + h) - std::sin(psi) - h * std::cos(psi + h);
+            terms.Add(2 * s.p * s.slope * ramp, 2 * s.p * s.slope * (2 + h));
+            terms.Add(s.c * s.slope * h * h);
+        }
+    }
+    if (!terms.Cancels())
+        return terms.sum;
+    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to);
+}
+
+double VoltageAt(const Load& load, const Segment& s, double sourceSine)
+{
+    switch (s.mode) {
+    case Mode::Off:
+        return load.e;
+    case Mode::Source:
+        return s.loadSign * s.drive * load.vm * sourceSine;
+    case Mode::Freewheel:
+        break;
+    }
+    return 0;
+}
+
+double VoltageIntegral(const Load& load, const Segment& s)
+{
+    const double h = s.to - s.from;
+    switch (s.mode) {
+    case Mode::Off:
+        return load.e * h;
+    case Mode::Source:
+        return s.loadSign * s.drive * load.vm * 2 * std::sin((s.from + s.to) / 2) * std::sin(h / 2);
+    case Mode::Freewheel:
+        break;
+    }
+    return 0;
+}
+
+double VoltageSquareIntegral(const Load& load, const Segment& s)
+{
+    const double h = s.to - s.from;
+    switch (s.mode) {
+    case Mode::Off:
+        return load.e * load.e * h;
+    case Mode::Source: {
+        const double middle = std::sin((s.from + s.to) / 2);
+        return load.vm * load.vm * (YMinusSin(h) + 2 * std::sin(h) * middle * middle) / 2;
+    }
+    case Mode::Freewheel:
+        break;
+    }
+    return 0;
+}
+
+std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, std::complex<double> atFrom,
+                                     std::complex<double> atTo, std::complex<double> unitFrom,
+                                     std::complex<double> unitTo)
+{
+    if (s.mode == Mode::Off)
+        return 0;
+    const double h = s.to - s.from;
+    std::complex<double> sum = s.p * SineHarmonic(n, s.phi, h, atFrom, atTo, unitFrom, unitTo);
+    const std::complex<double> plain = Wave(n, h, atFrom, atTo);
+    if (load.resistive)
+        return sum + s.q * plain;
+    const double k = load.k;
+    const std::complex<double> decaying = (n == 0 && k == 0) ? std::complex<double>(h)
+                                                             : (atTo * std::exp(-k * h) - atFrom) / std::complex<double>(-k, n);
+    sum += s.c * decaying + s.q * (plain - decaying);
+    if (s.slope != 0) {
+        const std::complex<double> ramp = n == 0 ? std::complex<double>(h * h / 2)
+                                                 : h * atTo / std::complex<double>(0, n) + (atTo - atFrom) / double(n * n);
+        sum += s.slope * ramp;
+    }
+    return sum;
+}
+
+std::complex<double> VoltageHarmonic(const Load& load, const Segment& s, int n, std::complex<double> atFrom,
+                                     std::complex<double> atTo, std::complex<double> unitFrom,
+                                     std::complex<double> unitTo)
+{
+    const double h = s.to - s.from;
+    switch (s.mode) {
+    case Mode::Off:
+        return load.e * Wave(n, h, atFrom, atTo);
+    case Mode::Source:
+        return double(s.loadSign * s.drive) * load.vm * SineHarmonic(n, 0, h, atFrom, atTo, unitFrom, unitTo);
+    case Mode::Freewheel:
+        break;
+    }
+    return 0;
+}
+
+double PeakCurrent(const Load& load, const Segment& s)
+{
+    if (s.mode == Mode::Off)
+        return 0;
+    const auto current = [&](double x) { return CurrentAt(load, s, x); };
+    double peak = std::max(current(s.from), current(s.to));
+    if (s.p == 0)
+        return peak; // freewheeling: the current only decays or grows
+    // Between the drive's crests the drive is monotone; where it falls, the
+    // current's slope crosses 0 at most once, and downwards.
+    std::vector<double> ends = Crossings(1, s.from, s.to);
+    const std::vector<double> troughs = Crossings(-1, s.from, s.to);
+    ends.insert(ends.end(), troughs.begin(), troughs.end());
+    ends.push_back(s.from);
+    ends.push_back(s.to);
+    std::sort(ends.begin(), ends.end());
+    const auto slope = [&](double x) { return s.p * std::sin(x) - load.e - load.cosine * current(x); };
+    for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
+        const double low = ends[n];
+        const double high = ends[n + 1];
+        peak = std::max(peak, current(high));
+        if (load.resistive || s.p * std::cos((low + high) / 2) >= 0)
+            continue;
+        const double atLow = slope(low);
+        const double atHigh = slope(high);
+        if (atLow > 0 && atHigh < 0)
+            peak = std::max(peak, current(Root(slope, low, high, atLow, atHigh)));
+    }
+    return peak;
+}
+
+bool FirstZero(const Load& load, const Segment& s, double& at)
+{
+    if (s.mode == Mode::Off)
+        return false;
+    const auto current = [&](double x) { return CurrentAt(load, s, x); };
+    // Where the drive is at most E the current falls; it cannot fall to 0 elsewhere.
+    std::vector<double> ends;
+    if (s.p != 0)
+        ends = Crossings(load.e / s.p, s.from, s.to);
+    ends.insert(ends.begin(), s.from);
+    ends.push_back(s.to);
+    for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
+        const double low = ends[n];
+        const double high = ends[n + 1];
+        if (s.p * std::sin((low + high) / 2) - load.e > 0)
+            continue;
+        const double atLow = current(low);
+        if (atLow <= 0 || load.resistive) {
+            at = low;
+            return true;
+        }
+        const double atHigh = current(high);
+        if (atHigh > 0)
+            continue;
+        at = atHigh == 0 ? high : Root(current, low, high, atLow, atHigh);
+        return true;
+    }
+    return false;
+}
+
+double BlockingVoltage(const Load& load, Blocking blocking, double vs)
+{
+    switch (blocking) {
+    case Blocking::Conducting:
+        return 0;
+    case Blocking::Source:
+        return vs;
+    case Blocking::SourceLessEmf:
+        return vs - load.e;
+    case Blocking::HalfSource:
+        return vs / 2;
+    case Blocking::HalfSourceLessEmf:
+        return (vs - load.e) / 2;
+    case Blocking::Clamped:
+        // The common anodes sit at the lower source terminal while the
+        // diodes are forward biased, |vs| >= 2E; otherwise the thyristors
+        // share the source's voltage.
+        return std::abs(vs) >= 2 * load.e ? std::max(vs, 0.0) - load.e : vs / 2;
+    }
+    return 0;
+}
+
+void SourceRange(double from, double to, double& low, double& high)
+{
+    low = std::min(std::sin(from), std::sin(to));
+    high = std::max(std::sin(from), std::sin(to));
+    if (!Crossings(1, from, to).empty())
+        high = 1;
+    if (!Crossings(-1, from, to).empty())
+        low = -1;
+}
+
+} // namespace thyristor
