@@ -253,7 +253,7 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
     if (period.t1Stops) {
         q.betaDegrees = circuit.alphaDegrees + (period.t1To - period.alpha) * kDegreesPerRadian;
         q.gammaDegrees = (period.t1To - period.t1From) * kDegreesPerRadian;
-    } else if (period.t1Conducts) {
+    } else if (period.t1Conducts || period.conduction != Conduction::Nula) {
         q.betaDefined = false;
         q.betaDegrees = 0;
         q.gammaDegrees = 0;

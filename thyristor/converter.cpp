@@ -37,8 +37,11 @@ bool TurnOn(const Load& load, double from, double to, double threshold, double& 
 {
     if (from >= to)
         return false;
+    // Where a resistive load's current has just ended, vs equals E but for
+    // rounding: that is no turn-on.
+    constexpr double kRounding = 1e-12;
     const double there = load.vm * std::sin(from) - threshold;
-    if (there > 0 || (there == 0 && std::cos(from) > 0)) {
+    if (there > kRounding || (there >= -kRounding && std::cos(from) > 0)) {
         at = from;
         return true;
     }
