@@ -2,6 +2,8 @@
 
 #include "analysisbatch.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "commandline.h"
 #include "fieldcheck.h"
 #include "fieldtexts.h"
+#include "harmonics.h"
 #include "nonfinite.h"
 #include "outputpath.h"
 #include "savefile.h"
@@ -36,7 +39,24 @@ std::optional<double> WholeNumber(const QString& text)
     return ui::TextToNumber(text);
 }
 
-std::optional<QString> ReadSweep(const QString& text, AngleSweep& sweep)
+// The values a sweep can vary, by the names of their options.
+struct SweptName {
+    const char* name;
+    thyristor::SweptValue value;
+    const char* noun; // in the model's messages
+};
+
+constexpr std::array<SweptName, 6> kSweptNames = {{
+    {"angulo", thyristor::SweptValue::Alpha, "ángulo"},
+    {"amplitud", thyristor::SweptValue::Vm, "amplitud"},
+    {"frecuencia", thyristor::SweptValue::F, "frecuencia"},
+    {"resistencia", thyristor::SweptValue::R, "resistencia"},
+    {"inductancia", thyristor::SweptValue::L, "inductancia"},
+    {"fem", thyristor::SweptValue::Emf, "fem"},
+}};
+
+// INICIO:FIN:PASO of `option`, the sweep of `name`.
+std::optional<QString> ReadSweep(const QString& option, const QString& text, const SweptName& name, ValueSweep& sweep)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     std::vector<double> numbers;
@@ -45,24 +65,37 @@ std::optional<QString> ReadSweep(const QString& text, AngleSweep& sweep)
             numbers.push_back(*number);
     }
     if (parts.size() != 3 || numbers.size() != 3)
-        return QStringLiteral("«--barrido-angulo» necesita INICIO:FIN:PASO, tres números en grados separados por "
-                              "«:», no «%1»")
-            .arg(text);
-    sweep = {numbers[0], numbers[1], numbers[2]};
+        return QStringLiteral("«%1» necesita INICIO:FIN:PASO, tres números%2 separados por «:», no «%3»")
+            .arg(option, name.value == thyristor::SweptValue::Alpha ? QStringLiteral(" en grados") : QString(), text);
+    sweep = {name.value, numbers[0], numbers[1], numbers[2]};
     try {
-        thyristor::SweepAngles(sweep.from, sweep.to, sweep.step);
+        thyristor::SweepValues(sweep.from, sweep.to, sweep.step, name.noun);
     } catch (const thyristor::InvalidSweep& e) {
-        return QStringLiteral("«--barrido-angulo %1»: %2").arg(text, QString::fromUtf8(e.what()));
+        return QStringLiteral("«%1 %2»: %3").arg(option, text, QString::fromUtf8(e.what()));
     }
     return std::nullopt;
 }
 
-std::optional<QString> ReadSamples(const QString& text, int& samples)
+// NOMBRE=INICIO:FIN:PASO
+std::optional<QString> ReadValueSweep(const QString& text, ValueSweep& sweep)
+{
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const QString name = text.left(std::max<qsizetype>(equals, 0));
+    const auto known = std::find_if(kSweptNames.begin(), kSweptNames.end(),
+                                    [&](const SweptName& swept) { return name == QLatin1String(swept.name); });
+    if (equals < 0 || known == kSweptNames.end())
+        return QStringLiteral("«--barrido» necesita NOMBRE=INICIO:FIN:PASO con NOMBRE angulo, amplitud, frecuencia, "
+                              "resistencia, inductancia o fem, no «%1»")
+            .arg(text);
+    return ReadSweep(QStringLiteral("--barrido"), text.mid(equals + 1), *known, sweep);
+}
+
+std::optional<QString> ReadCount(const QString& option, const QString& text, int low, int high, int& count)
 {
     const std::optional<double> number = WholeNumber(text);
-    if (!number || *number != std::floor(*number) || *number < 2 || *number > kMaxSamples)
-        return QStringLiteral("«--muestras» debe ser un número entero de 2 a %1, no «%2»").arg(kMaxSamples).arg(text);
-    samples = static_cast<int>(*number);
+    if (!number || *number != std::floor(*number) || *number < low || *number > high)
+        return QStringLiteral("«%1» debe ser un número entero de %2 a %3, no «%4»").arg(option).arg(low).arg(high).arg(text);
+    count = static_cast<int>(*number);
     return std::nullopt;
 }
 
@@ -72,29 +105,67 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
 {
     const bool analysing = !command.analysis.isEmpty();
     const bool sampling = !command.waveform.isEmpty();
-    if (parser.isSet(diode) && !analysing && !sampling)
-        return QStringLiteral("«--diodo-libre» solo vale con «--analisis» o «--forma-de-onda»");
+    const bool spectrum = !command.harmonics.isEmpty();
+    for (const QCommandLineOption* option : {&diode, &circuit, &emf}) {
+        if (parser.isSet(*option) && !analysing && !sampling && !spectrum)
+            return QStringLiteral("«--%1» solo vale con «--analisis», «--forma-de-onda» o «--armonicos»").arg(option->names().first());
+    }
     if (parser.isSet(sweep) && !analysing)
         return QStringLiteral("«--barrido-angulo» solo vale con «--analisis»");
+    if (parser.isSet(valueSweep) && !analysing)
+        return QStringLiteral("«--barrido» solo vale con «--analisis»");
+    if (parser.isSet(sweep) && parser.isSet(valueSweep))
+        return QStringLiteral("«--barrido» y «--barrido-angulo» no se combinan: la tabla barre un solo valor");
     if (parser.isSet(samples) && !sampling)
         return QStringLiteral("«--muestras» solo vale con «--forma-de-onda»");
-    if (!analysing && !sampling)
+    if (parser.isSet(upTo) && !spectrum)
+        return QStringLiteral("«--hasta» solo vale con «--armonicos»");
+    if (!analysing && !sampling && !spectrum)
         return std::nullopt;
     if (!command.csv.isEmpty() || !command.png.isEmpty())
-        return QStringLiteral("--analisis y --forma-de-onda no se combinan con --csv ni --png");
-    if (QString problem = OutputPathProblem({QStringLiteral("analisis"), command.analysis},
-                                            {QStringLiteral("forma-de-onda"), command.waveform});
-        !problem.isEmpty())
-        return problem;
+        return QStringLiteral("--analisis, --forma-de-onda y --armonicos no se combinan con --csv ni --png");
+    const OutputArgument outputs[] = {{QStringLiteral("analisis"), command.analysis},
+                                      {QStringLiteral("forma-de-onda"), command.waveform},
+                                      {QStringLiteral("armonicos"), command.harmonics}};
+    for (std::size_t a = 0; a < std::size(outputs); ++a) {
+        for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+            if (QString problem = OutputPathProblem(outputs[a], outputs[b]); !problem.isEmpty())
+                return problem;
+        }
+    }
     if (parser.isSet(sweep)) {
-        AngleSweep angles;
-        if (std::optional<QString> problem = ReadSweep(parser.value(sweep), angles))
+        ValueSweep angles;
+        if (std::optional<QString> problem = ReadSweep(QStringLiteral("--barrido-angulo"), parser.value(sweep), kSweptNames[0], angles))
             return problem;
         command.sweep = angles;
     }
-    if (parser.isSet(samples)) {
-        if (std::optional<QString> problem = ReadSamples(parser.value(samples), command.samples))
+    if (parser.isSet(valueSweep)) {
+        ValueSweep values;
+        if (std::optional<QString> problem = ReadValueSweep(parser.value(valueSweep), values))
             return problem;
+        command.sweep = values;
+    }
+    if (parser.isSet(samples)) {
+        if (std::optional<QString> problem = ReadCount(QStringLiteral("--muestras"), parser.value(samples), 2, kMaxSamples, command.samples))
+            return problem;
+    }
+    if (parser.isSet(upTo)) {
+        if (std::optional<QString> problem = ReadCount(QStringLiteral("--hasta"), parser.value(upTo), 1, thyristor::kMaxHarmonic, command.harmonicsUpTo))
+            return problem;
+    }
+    if (parser.isSet(circuit)) {
+        const QString name = parser.value(circuit);
+        const std::optional<thyristor::Kind> kind = thyristor::KindNamed(name.toStdString());
+        if (!kind)
+            return QStringLiteral("«--circuito» admite «media-onda», «puente», «semipuente» o «alterna», no «%1»").arg(name);
+        command.kind = *kind;
+    }
+    if (parser.isSet(emf)) {
+        // As a field's text is read, with the same warning.
+        const QString text = parser.value(emf);
+        command.emf = ui::TextToNumber(text);
+        if (const std::optional<ui::PartReading> part = ui::ReadInPart(text))
+            command.warnings << QStringLiteral("aviso: --fem «%1» se leyó como %2: %3").arg(text, part->read, part->why);
     }
     command.freewheelingDiode = parser.isSet(diode);
     command.action = CommandLine::Action::Batch;
@@ -104,11 +175,14 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
 int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, QIODevice& err, const OutputWriter& write)
 {
     const simulation::CircuitParameters read = ui::ReadParameters(fields);
-    const thyristor::Circuit circuit = analysis::CircuitOf(read, read.alpha, command.freewheelingDiode);
+    thyristor::Circuit circuit = analysis::CircuitOf(read, read.alpha, command.freewheelingDiode);
+    circuit.kind = command.kind;
+    circuit.emf = command.emf;
     // Everything is analysed, and every value checked, before anything is
     // written: an undefined analysis leaves no output at all.
     std::vector<thyristor::Quantities> rows;
     std::vector<thyristor::Sample> samples;
+    std::vector<thyristor::Harmonic> harmonics;
     BatchProgress progress(err);
     const auto undefined = [&](const char* why) {
         progress.Clear();
@@ -118,13 +192,17 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
     try {
         if (!command.analysis.isEmpty()) {
             const auto analysed = [&progress](std::size_t done, std::size_t total) { progress.Show(QStringLiteral("Analizando el barrido"), done, total); };
-            rows = command.sweep ? thyristor::Characteristic(circuit, command.sweep->from, command.sweep->to, command.sweep->step, analysed)
+            rows = command.sweep ? thyristor::Sweep(circuit, command.sweep->value, command.sweep->from, command.sweep->to, command.sweep->step, analysed)
                                  : std::vector{thyristor::Analyse(circuit)};
             output::CheckAnalysisCsv(rows);
         }
         if (!command.waveform.isEmpty()) {
             samples = thyristor::Waveform(circuit).TwoPeriods(command.samples);
             output::CheckWaveformCsv(samples);
+        }
+        if (!command.harmonics.isEmpty()) {
+            harmonics = thyristor::Harmonics(circuit, command.harmonicsUpTo);
+            output::CheckHarmonicsCsv(harmonics);
         }
     } catch (const thyristor::InvalidCircuit& e) {
         return undefined(e.what());
@@ -141,14 +219,16 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
         if (!write(path, csv, toFile))
             status = kExitOutputFailed;
     };
+    const output::CsvFormat format = command.csvFormat;
     output(command.analysis, [&](QIODevice& device) {
         // The line goes before any message of the output's.
         const auto written = [&](std::size_t done) { progress.Show(QStringLiteral("Escribiendo el análisis"), done, rows.size()); };
-        const bool whole = output::WriteAnalysisCsv(rows, device, written);
+        const bool whole = output::WriteAnalysisCsv(rows, device, format, written);
         progress.Clear();
         return whole;
     });
-    output(command.waveform, [&samples](QIODevice& device) { return output::WriteWaveformCsv(samples, device); });
+    output(command.waveform, [&](QIODevice& device) { return output::WriteWaveformCsv(samples, device, format); });
+    output(command.harmonics, [&](QIODevice& device) { return output::WriteHarmonicsCsv(harmonics, device, format); });
     return status;
 }
 

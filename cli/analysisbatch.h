@@ -23,7 +23,7 @@ struct CommandLine;
 // The options of the thyristor's analysis, with their help.
 struct AnalysisOptions {
     QCommandLineOption analysis{QStringLiteral("analisis"),
-                                QStringLiteral("Sin ventana: analiza el circuito con un tiristor real (de los campos "
+                                QStringLiteral("Sin ventana: analiza el circuito con tiristores reales (de los campos "
                                                "Amplitud a Inductancia) y escribe sus magnitudes como CSV en ARCHIVO "
                                                "(«-»: la salida estándar)."),
                                 QStringLiteral("ARCHIVO")};
@@ -31,19 +31,48 @@ struct AnalysisOptions {
                              QStringLiteral("Con --analisis: una fila por ángulo de disparo, de INICIO a FIN en "
                                             "grados cada PASO, con los dos extremos cuando el paso llega."),
                              QStringLiteral("INICIO:FIN:PASO")};
+    QCommandLineOption valueSweep{QStringLiteral("barrido"),
+                                  QStringLiteral("Con --analisis: una fila por valor de NOMBRE (angulo, amplitud, "
+                                                 "frecuencia, resistencia, inductancia o fem), de INICIO a FIN cada "
+                                                 "PASO, como --barrido-angulo."),
+                                  QStringLiteral("NOMBRE=INICIO:FIN:PASO")};
+    QCommandLineOption circuit{QStringLiteral("circuito"),
+                               QStringLiteral("Con --analisis, --forma-de-onda o --armonicos: «media-onda» (T1 en "
+                                              "serie con la carga; el predeterminado), «puente» (totalmente "
+                                              "controlado: T1 y T2 a α, T3 y T4 a α + 180°), «semipuente» (T1 y T2 "
+                                              "de cátodo común, D1 y D2 de ánodo común) o «alterna» (controlador "
+                                              "de alterna: T1 y T2 en antiparalelo, en serie con la carga)."),
+                               QStringLiteral("NOMBRE")};
+    QCommandLineOption emf{QStringLiteral("fem"),
+                           QStringLiteral("Con --analisis, --forma-de-onda o --armonicos: la fuerza contraelectromotriz "
+                                          "E de la carga R–L–E en voltios, de cualquier signo (0 si no se da; 0 con "
+                                          "«alterna»), leída como un campo."),
+                           QStringLiteral("E")};
     QCommandLineOption diode{QStringLiteral("diodo-libre"),
-                             QStringLiteral("Con --analisis o --forma-de-onda: con un diodo de libre circulación "
-                                            "en paralelo con la carga.")};
+                             QStringLiteral("Con --analisis, --forma-de-onda o --armonicos: con un diodo de libre "
+                                            "circulación en paralelo con la carga («media-onda» y «puente»).")};
     QCommandLineOption waveform{QStringLiteral("forma-de-onda"),
                                 QStringLiteral("Sin ventana: escribe dos periodos del régimen permanente (vs, vo, "
-                                               "vT, i) como CSV en ARCHIVO («-»: la salida estándar)."),
+                                               "vT, i, is, id y los disparos) como CSV en ARCHIVO («-»: la salida "
+                                               "estándar)."),
                                 QStringLiteral("ARCHIVO")};
     QCommandLineOption samples{QStringLiteral("muestras"),
                                QStringLiteral("Con --forma-de-onda: cuántas muestras de 0° a 720°, los dos extremos "
                                               "incluidos (3601 si no se da)."),
                                QStringLiteral("M")};
+    QCommandLineOption harmonics{QStringLiteral("armonicos"),
+                                 QStringLiteral("Sin ventana: escribe los armónicos n = 0 … N de la corriente de la "
+                                                "fuente y de la tensión de la carga (valor eficaz y fase) como CSV en "
+                                                "ARCHIVO («-»: la salida estándar)."),
+                                 QStringLiteral("ARCHIVO")};
+    QCommandLineOption upTo{QStringLiteral("hasta"),
+                            QStringLiteral("Con --armonicos: el último armónico N, de 1 a 1000 (40 si no se da)."),
+                            QStringLiteral("N")};
 
-    QList<QCommandLineOption> All() const { return {analysis, sweep, diode, waveform, samples}; }
+    QList<QCommandLineOption> All() const
+    {
+        return {analysis, sweep, valueSweep, circuit, emf, diode, waveform, samples, harmonics, upTo};
+    }
 
     // Fills the command's analysis from the parsed options; what is wrong
     // with them, when something is.
@@ -55,8 +84,8 @@ struct AnalysisOptions {
 using OutputWriter = std::function<bool(const QString& path, const std::function<bool(QIODevice&)>& toStream,
                                         const std::function<void(const QString&)>& toFile)>;
 
-// The analysis and the waveform of the circuit in the window's fields, read as
-// the plot command reads them. A circuit the analysis is undefined for is
+// The analysis, the waveform and the harmonics of the circuit in the window's
+// fields, read as the plot command reads them. A circuit the analysis is undefined for is
 // reported on `err` and gives kExitAnalysisUndefined; nothing is written then.
 int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, QIODevice& err, const OutputWriter& write);
 

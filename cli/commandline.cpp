@@ -83,7 +83,7 @@ struct Options {
                                           "en ARCHIVO («-»: la salida estándar)."),
                            QStringLiteral("ARCHIVO")};
     QCommandLineOption csvFormat{QStringLiteral("formato-csv"),
-                                 QStringLiteral("Con --csv: «normal» (comas y punto decimal; el predeterminado) u "
+                                 QStringLiteral("Con cada CSV (--csv, --analisis, --forma-de-onda, --armonicos): «normal» (comas y punto decimal; el predeterminado) u "
                                                 "«hoja» (punto y coma y coma decimal, para una hoja de cálculo que "
                                                 "use la coma decimal)."),
                                  QStringLiteral("FORMATO")};
@@ -111,7 +111,15 @@ QString HelpText(const Options& options, const QString& program)
     QString text = QStringLiteral("Uso: %1 [opciones]\n\n"
                                   "Estudio de un circuito RL controlado por SCR: grafica la corriente "
                                   "con su ángulo de disparo y de conducción.\n"
-                                  "Sin --csv, --png, --analisis ni --forma-de-onda abre la ventana.\n\nOpciones:\n")
+                                  "Sin --csv, --png, --analisis, --forma-de-onda ni --armonicos abre la ventana.\n"
+                                  "Los circuitos de --circuito, todos con carga R–L–E (--fem) y vs = Vm·sen(ωt):\n"
+                                  "  media-onda  T1 en serie con la carga; con --diodo-libre, un diodo en paralelo con ella\n"
+                                  "  puente      puente totalmente controlado: T1 y T2 a α, T3 y T4 a α + 180°; admite\n"
+                                  "              --diodo-libre; con E < 0 y α > 90° trabaja como inversor\n"
+                                  "  semipuente  puente semicontrolado: T1 (α) y T2 (α + 180°) de cátodo común, D1 y D2\n"
+                                  "              de ánodo común; la corriente circula por un tiristor y el diodo de su rama\n"
+                                  "  alterna     controlador de alterna: T1 (α) y T2 (α + 180°) en antiparalelo en serie\n"
+                                  "              con la carga R–L\n\nOpciones:\n")
                        .arg(program);
     for (const QCommandLineOption& option : options.All()) {
         QStringList names;
@@ -140,7 +148,11 @@ QString HelpText(const Options& options, const QString& program)
                            "Ejemplos:\n"
                            "  %1 --inductancia 0.5 --iteraciones 2500 --csv corriente.csv\n"
                            "  %1 --angulo 45 --csv puntos.csv --formato-csv hoja\n"
-                           "  %1 --barrido-angulo 0:180:1 --analisis caracteristica.csv\n")
+                           "  %1 --barrido-angulo 0:180:1 --analisis caracteristica.csv\n"
+                           "  %1 --amplitud 325.27 --frecuencia 50 --angulo 35 --resistencia 8 --inductancia 0 --fem 150 --analisis -\n"
+                           "  %1 --circuito puente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --fem -150 --angulo 120 --analisis - --armonicos armonicos.csv\n"
+                           "  %1 --circuito semipuente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --barrido fem=0:200:50 --analisis familia.csv\n"
+                           "  %1 --circuito alterna --amplitud 325.27 --frecuencia 50 --angulo 45 --resistencia 20 --inductancia 0 --forma-de-onda onda.csv --formato-csv hoja\n")
                 .arg(program, QString::number(ui::Form1::kFieldLength));
     return text;
 }
@@ -349,7 +361,8 @@ CommandLine ParseCommandLine(const QStringList& given)
     command.graficar = parser.isSet(options.graficar);
     for (const auto& [option, path] : {std::pair{&options.csv, &command.csv}, std::pair{&options.png, &command.png},
                                        std::pair{&options.analysis.analysis, &command.analysis},
-                                       std::pair{&options.analysis.waveform, &command.waveform}}) {
+                                       std::pair{&options.analysis.waveform, &command.waveform},
+                                       std::pair{&options.analysis.harmonics, &command.harmonics}}) {
         if (!parser.isSet(*option))
             continue;
         *path = parser.value(*option);
@@ -362,8 +375,8 @@ CommandLine ParseCommandLine(const QStringList& given)
                                         [&](const CsvFormatName& format) { return name == QLatin1String(format.name); });
         if (known == kCsvFormats.end())
             return UsageError(program, QStringLiteral("«--formato-csv» admite «normal» u «hoja», no «%1»").arg(name));
-        if (command.csv.isEmpty())
-            return UsageError(program, QStringLiteral("«--formato-csv» va con «--csv»"));
+        if (command.csv.isEmpty() && command.analysis.isEmpty() && command.waveform.isEmpty() && command.harmonics.isEmpty())
+            return UsageError(program, QStringLiteral("«--formato-csv» va con «--csv», «--analisis», «--forma-de-onda» o «--armonicos»"));
         command.csvFormat = known->format;
     }
     if (const QString problem = OutputPathProblem({QStringLiteral("csv"), command.csv}, {QStringLiteral("png"), command.png});
@@ -444,7 +457,7 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     RemoveRuntimeFolder();
     for (const QString& warning : command.warnings)
         Write(err, warning + QLatin1Char('\n'));
-    if (!command.analysis.isEmpty() || !command.waveform.isEmpty()) {
+    if (!command.analysis.isEmpty() || !command.waveform.isEmpty() || !command.harmonics.isEmpty()) {
         return RunAnalysisBatch(command, TypedFieldTexts(command.fields), err, [&](const QString& path, const auto& toStream, const auto& toFile) {
             return WriteOutput(path, out, err, toStream, toFile);
         });

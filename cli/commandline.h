@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "analysis.h"
+#include "circuit.h"
 #include "pointcsv.h"
 
 class QIODevice;
@@ -29,8 +31,9 @@ enum ExitStatus : int {
     kExitNoDisplay = 6,
 };
 
-// Firing angles in degrees, from `from` to `to` every `step`.
-struct AngleSweep {
+// One of the circuit's values, from `from` to `to` every `step`.
+struct ValueSweep {
+    thyristor::SweptValue value = thyristor::SweptValue::Alpha;
     double from = 0;
     double to = 0;
     double step = 0;
@@ -54,13 +57,17 @@ struct CommandLine {
     // One line for each field whose text is not read whole as a number, for a
     // batch run, where no field can show its mark.
     QStringList warnings;
-    // The thyristor's analysis and two periods of its waveform, as CSV, like
-    // the points; the sweep replaces the field's angle.
+    // The thyristor's analysis, two periods of its waveform and the
+    // harmonics, as CSV, like the points; the sweep replaces a field's value.
     QString analysis;
     QString waveform;
+    QString harmonics;
     bool freewheelingDiode = false;
-    std::optional<AngleSweep> sweep;
+    thyristor::Kind kind = thyristor::Kind::HalfWave;
+    double emf = 0;
+    std::optional<ValueSweep> sweep;
     int samples = 3601;
+    int harmonicsUpTo = 40;
     // The help, the version or what is wrong with the arguments.
     QString text;
 };

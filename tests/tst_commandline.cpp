@@ -19,6 +19,7 @@
 
 #include "analysis.h"
 #include "commandline.h"
+#include "harmonics.h"
 #include "filebytes.h"
 #include "form1.h"
 #include "programrun.h"
@@ -71,9 +72,15 @@ long PeakKiB(const QStringList& arguments)
     return file.readAll().trimmed().toLong();
 }
 
+// Today's thirteen columns, then those of every circuit.
 const QByteArray kAnalysisHeader = "alfa_grados,beta_grados,gamma_grados,theta_grados,io_media_A,io_eficaz_A,"
-                                   "io_pico_A,vo_media_V,vo_eficaz_V,p_W,s_VA,fp,conduccion\n";
-const QByteArray kWaveformHeader = "theta_grados,t_s,vs_V,vo_V,vt_V,i_A\n";
+                                   "io_pico_A,vo_media_V,vo_eficaz_V,p_W,s_VA,fp,conduccion,"
+                                   "circuito,fem_V,pe_W,is_media_A,is_eficaz_A,is1_eficaz_A,fi1_grados,"
+                                   "fdesplazamiento,fdistorsion,thd_is,it_media_A,it_eficaz_A,it_pico_A,"
+                                   "vt_directa_max_V,vt_inversa_max_V,id_media_A,id_eficaz_A,ff_vo,fr_vo,"
+                                   "vm_V,f_Hz,r_ohm,l_H,diodo_libre\n";
+const QByteArray kWaveformHeader = "theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2\n";
+const QByteArray kHarmonicsHeader = "n,frecuencia_Hz,is_eficaz_A,is_fase_grados,vo_eficaz_V,vo_fase_grados\n";
 
 // The window's defaults as the thyristor's circuit.
 thyristor::Circuit DefaultCircuit(double alpha = 90, bool diode = false)
@@ -99,11 +106,32 @@ QByteArray Line(std::initializer_list<double> numbers, const char* last = nullpt
     return fields.join(',') + '\n';
 }
 
+// A value that may be undefined: an empty field.
+QByteArray Field(const std::optional<double>& value)
+{
+    return value ? Shortest(*value) : QByteArray();
+}
+
 QByteArray AnalysisLine(const thyristor::Quantities& q)
 {
-    return Line({q.alphaDegrees, q.betaDegrees, q.gammaDegrees, q.thetaDegrees, q.ioAverage, q.ioRms, q.ioPeak,
-                 q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor},
-                std::string(thyristor::ConductionName(q.conduction)).c_str());
+    // Today's columns, as they always were written; β and γ empty where T1 never stops.
+    QByteArray line = Line({q.alphaDegrees, q.betaDegrees, q.gammaDegrees, q.thetaDegrees, q.ioAverage, q.ioRms, q.ioPeak,
+                            q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor},
+                           std::string(thyristor::ConductionName(q.conduction)).c_str());
+    line.chop(1);
+    if (!q.betaDefined) {
+        QByteArrayList today = line.split(',');
+        today[1] = today[2] = QByteArray();
+        line = today.join(',');
+    }
+    const thyristor::Circuit& c = q.circuit;
+    QByteArrayList fields{QByteArray(thyristor::KindName(c.kind).data()), Shortest(c.emf), Shortest(q.emfPower),
+                          Shortest(q.isAverage), Shortest(q.isRms), Shortest(q.is1Rms), Field(q.fi1Degrees),
+                          Field(q.displacementFactor), Field(q.distortionFactor), Field(q.thd), Shortest(q.itAverage),
+                          Shortest(q.itRms), Shortest(q.itPeak), Shortest(q.vtForwardMax), Shortest(q.vtReverseMax),
+                          Shortest(q.idAverage), Shortest(q.idRms), Field(q.formFactor), Field(q.rippleFactor),
+                          Shortest(c.vm), Shortest(c.f), Shortest(c.r), Shortest(c.l), c.freewheelingDiode ? "1" : "0"};
+    return line + ',' + fields.join(',') + '\n';
 }
 
 QStringList Entries(const QString& folder)
@@ -199,6 +227,8 @@ private slots:
     void waveformCsv();
     void analysisStatuses_data();
     void analysisStatuses();
+    void harmonicsCsv();
+    void spreadsheetFormatEverywhere();
     void analysisFiles();
     void sweepProgress_data();
     void sweepProgress();
@@ -278,7 +308,7 @@ void TestCommandLine::parse_data()
     error("a long text for the window too", {"--angulo", QString(65, ' ')}, QStringLiteral("«--angulo» admite a lo sumo 64"));
     error("an unknown CSV format", {"--formato-csv", "excel", "--csv", "-"},
           QStringLiteral("«--formato-csv» admite «normal» u «hoja», no «excel»"));
-    error("a CSV format without a CSV", {"--formato-csv", "hoja", "--png", "-"}, QStringLiteral("«--formato-csv» va con «--csv»"));
+    error("a CSV format without a CSV", {"--formato-csv", "hoja", "--png", "-"}, QStringLiteral("«--formato-csv» va con «--csv», «--analisis», «--forma-de-onda» o «--armonicos»"));
     // Nothing could cancel an endless run without the window.
     error("infinitely many steps for the points", {"--iteraciones", "1e999", "--csv", "-"},
           QStringLiteral("«--iteraciones» «1e999» se leyó como infinito: hace falta un número finito"));
@@ -573,7 +603,8 @@ void TestCommandLine::helpAndVersionWithoutDisplay()
     if (option.contains(QLatin1Char('h'))) {
         for (const char* name : {"--help", "--version", "--amplitud", "--frecuencia", "--angulo", "--resistencia",
                                  "--inductancia", "--escala", "--iteraciones", "--graficar", "--csv", "--formato-csv", "--png",
-                                 "--analisis", "--barrido-angulo", "--diodo-libre", "--forma-de-onda", "--muestras"})
+                                 "--analisis", "--barrido-angulo", "--diodo-libre", "--forma-de-onda", "--muestras",
+                                 "--circuito", "--fem", "--armonicos", "--hasta", "--barrido"})
             QVERIFY2(out.contains(QLatin1String(name)), name);
         for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "})
             QVERIFY(out.contains(QLatin1String(status)));
@@ -1281,6 +1312,33 @@ void TestCommandLine::analysisCsv_data()
     for (const double alpha : {10.0, 40.0, 70.0})
         shortOfTheEnd += AnalysisLine(thyristor::Analyse(DefaultCircuit(alpha)));
     QTest::newRow("sweep whose steps miss the end") << QStringList{"--barrido-angulo", "10:90:30"} << shortOfTheEnd << QString();
+    // Every circuit, with E; the circuit values as typed.
+    const QStringList mains{"--amplitud", "325.27", "--frecuencia", "50", "--resistencia", "10", "--inductancia", "0.05"};
+    const auto circuit = [](thyristor::Kind kind, double alpha, double e, bool diode = false) {
+        return thyristor::Circuit{325.27, 50, alpha, 10, 0.05, diode, kind, e};
+    };
+    QTest::newRow("puente, an inverter") << mains + QStringList{"--circuito", "puente", "--angulo", "120", "--fem", "-150"}
+                                         << kAnalysisHeader + AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::FullBridge, 120, -150))) << QString();
+    QTest::newRow("puente with the diode") << mains + QStringList{"--circuito", "puente", "--angulo", "60", "--diodo-libre"}
+                                           << kAnalysisHeader + AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::FullBridge, 60, 0, true))) << QString();
+    QTest::newRow("semipuente, E read as a field") << mains + QStringList{"--circuito", "semipuente", "--angulo", "45", "--fem", "150 V"}
+                                                   << kAnalysisHeader + AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::HalfBridge, 45, 150)))
+                                                   << "aviso: --fem «150 V» se leyó como 150";
+    QTest::newRow("alterna") << mains + QStringList{"--circuito", "alterna", "--angulo", "90"}
+                             << kAnalysisHeader + AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::AcController, 90, 0))) << QString();
+    QTest::newRow("media-onda, E > 0") << mains + QStringList{"--circuito", "media-onda", "--angulo", "30", "--fem", "100"}
+                                       << kAnalysisHeader + AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::HalfWave, 30, 100))) << QString();
+    QTest::newRow("media-onda, T1 never stops: no beta") << mains + QStringList{"--inductancia", "0.2", "--angulo", "60", "--fem", "-300"}
+                                                         << kAnalysisHeader + AnalysisLine(thyristor::Analyse({325.27, 50, 60, 10, 0.2, false, thyristor::Kind::HalfWave, -300}))
+                                                         << QString();
+    QByteArray family = kAnalysisHeader;
+    for (const double e : {0.0, 100.0, 200.0})
+        family += AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::FullBridge, 30, e)));
+    QTest::newRow("a family of E") << mains + QStringList{"--circuito", "puente", "--angulo", "30", "--barrido", "fem=0:200:100"} << family << QString();
+    QByteArray angles = kAnalysisHeader;
+    for (const double alpha : {0.0, 90.0, 180.0})
+        angles += AnalysisLine(thyristor::Analyse(circuit(thyristor::Kind::AcController, alpha, 0)));
+    QTest::newRow("--barrido angulo is --barrido-angulo") << mains + QStringList{"--circuito", "alterna", "--barrido", "angulo=0:180:90"} << angles << QString();
 }
 
 void TestCommandLine::analysisCsv()
@@ -1365,10 +1423,10 @@ void TestCommandLine::waveformCsv()
     const thyristor::Waveform wave(circuit);
     for (int j = 0; j < samples; ++j) {
         const QList<QByteArray> fields = lines[j].split(',');
-        QCOMPARE(fields.size(), 6);
+        QCOMPARE(fields.size(), 10);
         QCOMPARE(fields[0], Shortest(720.0 * j / (samples - 1)));
         const thyristor::Sample s = wave.AtAngle(720.0 * j / (samples - 1));
-        QCOMPARE(lines[j] + '\n', Line({s.thetaDegrees, s.t, s.vs, s.vo, s.vt, s.i}));
+        QCOMPARE(lines[j] + '\n', Line({s.thetaDegrees, s.t, s.vs, s.vo, s.vt, s.i, s.is, s.id, double(s.g1), double(s.g2)}));
         QCOMPARE(fields[3].toDouble() + fields[4].toDouble(), fields[2].toDouble());
     }
     QCOMPARE(lines.last().split(',').first(), QByteArray("720"));
@@ -1395,6 +1453,66 @@ void TestCommandLine::analysisStatuses_data()
     QTest::newRow("a waveform refused, the analysis beside it not written either")
         << QStringList{"--frecuencia", "1e-310", "--analisis", "-", "--forma-de-onda", "/dev/null", "--muestras", "3"} << 5
         << "«Frecuencia (Hz)» es demasiado pequeña";
+    QTest::newRow("alterna with E") << QStringList{"--circuito", "alterna", "--fem", "10", "--analisis", "-"} << 5 << "«FEM (V)»";
+    QTest::newRow("semipuente with the diode") << QStringList{"--circuito", "semipuente", "--diodo-libre", "--armonicos", "-"} << 5 << "semipuente";
+    QTest::newRow("alterna with the diode") << QStringList{"--circuito", "alterna", "--diodo-libre", "--forma-de-onda", "-"} << 5 << "alterna";
+    QTest::newRow("a bridge with two steady states") << QStringList{"--circuito", "puente", "--angulo", "200", "--fem", "-10", "--analisis", "-"} << 5 << "dos regímenes";
+    QTest::newRow("a bridge without R in continuous conduction") << QStringList{"--circuito", "puente", "--resistencia", "0", "--analisis", "-"} << 5 << "«Resistencia (Ohms)»";
+    QTest::newRow("an unknown circuit") << QStringList{"--circuito", "trifasico", "--analisis", "-"} << 2 << "«media-onda», «puente», «semipuente» o «alterna», no «trifasico»";
+    QTest::newRow("a circuit without an analysis") << QStringList{"--circuito", "puente", "--csv", "-"} << 2 << "«--circuito» solo vale con";
+    QTest::newRow("E without an analysis") << QStringList{"--fem", "1"} << 2 << "«--fem» solo vale con";
+    QTest::newRow("--hasta without --armonicos") << QStringList{"--hasta", "3", "--analisis", "-"} << 2 << "«--hasta» solo vale con «--armonicos»";
+    QTest::newRow("harmonic 0") << QStringList{"--hasta", "0", "--armonicos", "-"} << 2 << "de 1 a 1000";
+    QTest::newRow("harmonic 1001") << QStringList{"--hasta", "1001", "--armonicos", "-"} << 2 << "de 1 a 1000";
+    QTest::newRow("a sweep of an unknown value") << QStringList{"--barrido", "escala=1:2:1", "--analisis", "-"} << 2 << "angulo, amplitud, frecuencia, resistencia, inductancia o fem";
+    QTest::newRow("two sweeps") << QStringList{"--barrido", "fem=1:2:1", "--barrido-angulo", "0:10:1", "--analisis", "-"} << 2 << "no se combinan";
+    QTest::newRow("a backwards sweep of R") << QStringList{"--barrido", "resistencia=10:1:1", "--analisis", "-"} << 2 << "«--barrido 10:1:1»: El barrido de resistencia debe empezar en un valor no mayor que el final.";
+    QTest::newRow("a sweep into refused values") << QStringList{"--barrido", "resistencia=-1:1:1", "--analisis", "-"} << 5 << "«Resistencia (Ohms)»";
+    QTest::newRow("harmonics and analysis on one output") << QStringList{"--armonicos", "-", "--analisis", "-"} << 2 << "salida estándar";
+}
+
+// The harmonics in closed form, n = 0 ... N, as the model gives them; in
+// either CSV format.
+void TestCommandLine::harmonicsCsv()
+{
+    const thyristor::Circuit circuit{325.27, 50, 60, 10, 0.05, false, thyristor::Kind::FullBridge, 100};
+    const QStringList arguments{"--amplitud", "325.27", "--frecuencia", "50", "--resistencia", "10", "--inductancia",
+                                "0.05", "--angulo", "60", "--fem", "100", "--circuito", "puente", "--armonicos", "-"};
+    const std::vector<thyristor::Harmonic> rows = thyristor::Harmonics(circuit, 40);
+    QByteArray expected = kHarmonicsHeader;
+    for (const thyristor::Harmonic& h : rows) {
+        QByteArrayList fields{QByteArray::number(h.n), Shortest(h.frequency), Shortest(h.isRms), Field(h.isPhaseDegrees),
+                              Shortest(h.voRms), Field(h.voPhaseDegrees)};
+        expected += fields.join(',') + '\n';
+    }
+    ProgramRun run = RunProgram(arguments);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, expected);
+    // n = 0: the means, no phase; the bridge's even harmonics of is are 0.
+    QVERIFY(run.out.split('\n')[1].startsWith("0,0,0,,"));
+    QVERIFY(run.out.split('\n')[3].startsWith("2,100,0,,"));
+
+    run = RunProgram(arguments + QStringList{"--hasta", "1000", "--formato-csv", "hoja"});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 1003);
+    QCOMPARE(lines[0], QByteArray(kHarmonicsHeader).replace(',', ';').chopped(1));
+    QCOMPARE(lines[2], expected.split('\n')[2].replace(',', ';').replace('.', ','));
+}
+
+// The spreadsheet's format applies to every CSV the program writes.
+void TestCommandLine::spreadsheetFormatEverywhere()
+{
+    const QStringList circuit{"--circuito", "semipuente", "--fem", "50"};
+    const ProgramRun plain = RunProgram(circuit + QStringList{"--analisis", "-"});
+    const ProgramRun sheet = RunProgram(circuit + QStringList{"--analisis", "-", "--formato-csv", "hoja"});
+    QCOMPARE(sheet.status, 0);
+    QCOMPARE(sheet.out, QByteArray(plain.out).replace(',', ';').replace('.', ','));
+    const ProgramRun wavePlain = RunProgram(circuit + QStringList{"--forma-de-onda", "-", "--muestras", "7"});
+    const ProgramRun waveSheet = RunProgram(circuit + QStringList{"--forma-de-onda", "-", "--muestras", "7", "--formato-csv", "hoja"});
+    QCOMPARE(waveSheet.status, 0);
+    QCOMPARE(waveSheet.out, QByteArray(wavePlain.out).replace(',', ';').replace('.', ','));
 }
 
 void TestCommandLine::analysisStatuses()

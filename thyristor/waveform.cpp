@@ -73,12 +73,13 @@ Sample Waveform::AtAngle(double omegaTDegrees) const
         const Segment& s = SegmentAt(m_period, omegaTDegrees * kRadiansPerDegree, x);
         // Rounding may leave the current a hair below its zero.
         const double j = s.mode == Mode::Off ? 0 : std::max(0.0, m_period.amperes * CurrentAt(load, s, x));
+        // + 0: a product with a sign of −1 is never −0.
         sample.vs = m_circuit.vm * sine;
-        sample.vo = m_period.volts * VoltageAt(load, s, sine);
-        sample.vt = m_period.volts * BlockingVoltage(load, s.blocking, load.vm * sine);
-        sample.i = s.loadSign * j;
+        sample.vo = m_period.volts * VoltageAt(load, s, sine) + 0.0;
+        sample.vt = m_period.volts * BlockingVoltage(load, s.blocking, load.vm * sine) + 0.0;
+        sample.i = s.loadSign * j + 0.0;
         sample.iThyristor = s.t1 ? j : 0;
-        sample.is = s.sourceSign * j;
+        sample.is = s.sourceSign * j + 0.0;
         sample.id = s.diode ? j : 0;
         return sample;
     }
