@@ -275,14 +275,23 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
             const double rms2 = is2 / turn;
             q.distortionFactor = fundamental / std::sqrt(rms2);
             double rest = rms2 - mean * mean - fundamental * fundamental;
-            // Where the harmonics are small against the fundamental, their
-            // sum is taken term by term instead.
-            if (rest < 1e-8 * rms2) {
-                std::vector<std::complex<double>> terms;
-                Spectrum(period, kMaxHarmonic, &terms, nullptr);
+            // Where the harmonics are small against the fundamental, the
+            // difference cancels: the square of what the mean and the
+            // fundamental leave of the current is integrated instead.
+            if (period.sinusoidal) {
                 rest = 0;
-                for (std::size_t n = 2; n < terms.size(); ++n)
-                    rest += std::norm(terms[n]) / (2 * kPi * kPi);
+            } else if (rest < 1e-8 * rms2) {
+                const double a = spectrum[1].real() / kPi;
+                const double b = spectrum[1].imag() / kPi;
+                rest = 0;
+                for (const Segment& s : period.segments) {
+                    const auto residual = [&](double x) {
+                        const double r = s.sourceSign * CurrentAt(load, s, x) - mean - a * std::cos(x) - b * std::sin(x);
+                        return r * r;
+                    };
+                    // What is left may be rounding alone, which no depth makes converge.
+                    rest += Integrate(residual, s.from, s.to, 4) / turn;
+                }
             }
             q.thd = std::sqrt(std::max(0.0, rest)) / fundamental;
         }

@@ -307,6 +307,7 @@ Period SolvePeriod(const Circuit& given)
             period.start = load.theta;
             half = {MakeSegment(load, Mode::Source, 1, load.theta, load.theta + kPi, 0)};
             continuous = true;
+            period.sinusoidal = true;
         } else {
             half = Simulate(load, rules, Mode::Off, 0, true).segments;
         }

@@ -25,7 +25,8 @@ struct Period {
     bool t1Stops = false;
     double t1From = 0;
     double t1To = 0;
-    double alpha = 0; // the firing angle reduced to [0, 2π)
+    double alpha = 0;        // the firing angle reduced to [0, 2π)
+    bool sinusoidal = false; // the AC controller fired before θ: a sine and nothing else
 };
 
 // Throws InvalidCircuit (see Validate), and for a circuit without a steady

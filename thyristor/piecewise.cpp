@@ -36,15 +36,6 @@ struct Terms {
     bool Cancels() const { return std::abs(sum) < kCancellation * size; }
 };
 
-template <typename Integrand>
-double Integrate(const Integrand& integrand, double from, double to)
-{
-    using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
-    const double half = (to - from) / 2;
-    const auto mapped = [&](double t) { return half * integrand(from + half * (t + 1)); };
-    return Rule::integrate(mapped, -1.0, 1.0, 12, 1e-13);
-}
-
 // ∫₀ʰ e^(−ku) du
 double DecayIntegral(double k, double h)
 {
@@ -138,6 +129,14 @@ std::vector<double> Crossings(double ratio, double from, double to)
 }
 
 } // namespace
+
+double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth)
+{
+    using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+    const double half = (to - from) / 2;
+    const auto mapped = [&](double t) { return half * integrand(from + half * (t + 1)); };
+    return Rule::integrate(mapped, -1.0, 1.0, depth, 1e-13);
+}
 
 Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double to, double start)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 
 namespace thyristor {
 
@@ -69,6 +70,10 @@ std::complex<double> CurrentHarmonic(const Load& load, const Segment& segment, i
 std::complex<double> VoltageHarmonic(const Load& load, const Segment& segment, int n, std::complex<double> atFrom,
                                      std::complex<double> atTo, std::complex<double> unitFrom,
                                      std::complex<double> unitTo);
+
+// ∫ f over [from, to] by an adaptive Gauss–Kronrod rule, for a smooth f,
+// halving the interval at most `depth` times.
+double Integrate(const std::function<double(double)>& f, double from, double to, unsigned depth = 12);
 
 // The largest j over the segment: at an end, or where the current's slope
 // falls through 0.
