@@ -19,8 +19,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 // A closed form whose terms cancel to this fraction of their size leaves
-// too few digits: the segment is integrated instead.
+// too few digits: the segment is integrated instead, the current's own closed
+// form evaluated at the rule's points. As that form cancels there too, a
+// deeper rule gains nothing: the depth stays small.
 constexpr double kCancellation = 1e-4;
+constexpr unsigned kFallbackDepth = 6;
 
 // A sum that remembers the size of its terms.
 struct Terms {
@@ -189,7 +192,7 @@ double CurrentIntegral(const Load& load, const Segment& s)
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to);
+    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to, kFallbackDepth);
 }
 
 double SquareIntegral(const Load& load, const Segment& s)
@@ -226,7 +229,7 @@ double SquareIntegral(const Load& load, const Segment& s)
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to);
+    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to, kFallbackDepth);
 }
 
 double VoltageAt(const Load& load, const Segment& s, double sourceSine)
