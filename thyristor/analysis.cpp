@@ -316,13 +316,35 @@ std::string_view ConductionName(Conduction conduction)
 Quantities Analyse(const Circuit& given)
 {
     const Circuit circuit = WithoutNegativeZeros(given);
-    const Period period = SolvePeriod(circuit);
     Quantities q;
     q.circuit = circuit;
     q.alphaDegrees = circuit.alphaDegrees;
-    PeriodQuantities(circuit, period, q);
-    if (circuit.kind == Kind::HalfWave && circuit.emf == 0)
+    if (circuit.kind != Kind::HalfWave || circuit.emf != 0) {
+        PeriodQuantities(circuit, SolvePeriod(circuit), q);
+    } else {
+        // The intervals in units of max(Vm, |E|)/Z cannot hold a current
+        // whose R/ωL is below the smallest double; the half-wave circuit's
+        // own closed forms can: there the source's current is T1's, and the
+        // values the intervals alone give are left out.
+        Quantities engine = q;
+        bool fits = true;
+        try {
+            PeriodQuantities(circuit, SolvePeriod(circuit), engine);
+            for (const double value : {engine.isRms, engine.is1Rms, engine.itRms, engine.itPeak, engine.idRms,
+                                       engine.vtForwardMax, engine.vtReverseMax})
+                fits = fits && std::isfinite(value);
+        } catch (const InvalidCircuit&) {
+            fits = false;
+        }
+        if (fits) {
+            q = engine;
+        } else {
+            Validate(circuit);
+            HalfWaveQuantities(circuit, q);
+            q.isRms = q.itRms = q.apparentPower / (circuit.vm / std::numbers::sqrt2);
+        }
         HalfWaveQuantities(circuit, q);
+    }
     if (q.voAverage != 0 && circuit.kind != Kind::AcController) {
         q.formFactor = q.voRms / q.voAverage;
         // √(vo_eficaz² − vo_media²) as √((rms − avg)(rms + avg)), scaled by the RMS.

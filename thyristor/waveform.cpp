@@ -47,7 +47,7 @@ Waveform::Waveform(const Circuit& circuit)
     : m_circuit(WithoutNegativeZeros(circuit))
     , m_halfWave(m_circuit.kind == Kind::HalfWave && m_circuit.emf == 0)
     , m_state(m_halfWave ? Solve(m_circuit) : SteadyState{})
-    , m_period(SolvePeriod(m_circuit))
+    , m_period(m_halfWave ? Period{} : SolvePeriod(m_circuit))
     , m_quantities(Analyse(m_circuit))
 {
     // The last sample is two periods on, at 720°/(360°·f).
@@ -62,7 +62,7 @@ Sample Waveform::AtAngle(double omegaTDegrees) const
     sample.thetaDegrees = omegaTDegrees;
     sample.t = omegaTDegrees / (360 * m_circuit.f);
     const double reduced = ReducedDegrees(omegaTDegrees);
-    const double alpha = m_period.alpha / kRadiansPerDegree;
+    const double alpha = m_halfWave ? m_state.alphaDegrees : m_period.alpha / kRadiansPerDegree;
     sample.g1 = Gate(alpha, reduced);
     if (m_circuit.kind != Kind::HalfWave)
         sample.g2 = Gate(alpha, ReducedDegrees(reduced - 180));
