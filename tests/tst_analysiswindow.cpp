@@ -1069,7 +1069,7 @@ void TestAnalysisWindow::exportData()
     QVERIFY(lines.last().isEmpty()); // LF after every line, the last one too
     const thyristor::Circuit circuit = analysis::CircuitOf(kDefaults, 90, diode);
     if (action == QLatin1String("exportWaveform")) {
-        QCOMPARE(lines.first(), QByteArray("theta_grados,t_s,vs_V,vo_V,vt_V,i_A"));
+        QCOMPARE(lines.first(), QByteArray("theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2"));
         QCOMPARE(lines.size(), 3601 + 2);
         const thyristor::Waveform wave(circuit);
         for (qsizetype k = 1; k + 1 < lines.size(); ++k) {
@@ -1086,7 +1086,9 @@ void TestAnalysisWindow::exportData()
         }
     } else {
         QCOMPARE(lines.first(), QByteArray("alfa_grados,beta_grados,gamma_grados,theta_grados,io_media_A,io_eficaz_A,"
-                                           "io_pico_A,vo_media_V,vo_eficaz_V,p_W,s_VA,fp,conduccion"));
+                                           "io_pico_A,vo_media_V,vo_eficaz_V,p_W,s_VA,fp,conduccion,circuito,fem_V,pe_W,is_media_A,is_eficaz_A,"
+                                           "is1_eficaz_A,fi1_grados,fdesplazamiento,fdistorsion,thd_is,it_media_A,it_eficaz_A,it_pico_A,"
+                                           "vt_directa_max_V,vt_inversa_max_V,id_media_A,id_eficaz_A,ff_vo,fr_vo,vm_V,f_Hz,r_ohm,l_H,diodo_libre"));
         QCOMPARE(lines.size(), 181 + 2);
         for (qsizetype k = 1; k + 1 < lines.size(); ++k) {
             const QList<QByteArray> fields = lines[k].split(',');
