@@ -1074,7 +1074,7 @@ void TestAnalysisWindow::exportData()
         const thyristor::Waveform wave(circuit);
         for (qsizetype k = 1; k + 1 < lines.size(); ++k) {
             const QList<QByteArray> fields = lines[k].split(',');
-            QCOMPARE(fields.size(), 6);
+            QCOMPARE(fields.size(), 10);
             for (const QByteArray& field : fields)
                 QVERIFY2(Shortest(field.toStdString()), field.constData());
             const double theta = Parse(fields[0].toStdString());
@@ -1092,7 +1092,7 @@ void TestAnalysisWindow::exportData()
         QCOMPARE(lines.size(), 181 + 2);
         for (qsizetype k = 1; k + 1 < lines.size(); ++k) {
             const QList<QByteArray> fields = lines[k].split(',');
-            QCOMPARE(fields.size(), 13);
+            QCOMPARE(fields.size(), 37);
             QCOMPARE(Parse(fields[0].toStdString()), static_cast<double>(k - 1));
             thyristor::Circuit at = circuit;
             at.alphaDegrees = static_cast<double>(k - 1);
