@@ -87,6 +87,7 @@ public:
                 y[n] = 0;
             const double from = m_alpha + 2 * kPi * periods;
             std::vector<double> breaks;
+            breaks.reserve(anglesDegrees.size());
             for (const double a : anglesDegrees)
                 breaks.push_back(a * kPi / 180 + 2 * kPi * periods);
             changes.erase(changes.begin(), std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.first >= from - 4 * kPi; }));
@@ -122,8 +123,7 @@ private:
         switch (p) {
         case T1:
             return 1;
-        case T2:
-            return -1; // the magnitude of a negative current
+        case T2: // the magnitude of a negative current
         case Other:
             return -1;
         default:
@@ -521,6 +521,7 @@ void TestConverters::againstIntegration()
     const Quantities q = thyristor::Analyse(circuit);
     const double alpha = std::fmod(circuit.alphaDegrees, 360.0);
     std::vector<double> angles;
+    angles.reserve(kAfterFiring.size());
     for (const double after : kAfterFiring)
         angles.push_back(alpha + after);
     const SwitchedCircuit::Result ref = SwitchedCircuit(circuit).Run(angles);
@@ -705,6 +706,11 @@ void TestConverters::refused_data()
     QTest::newRow("puente R=0 continuous") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::FullBridge, 100} << Field::R << "sin límite";
     QTest::newRow("media-onda R=0 E<0, never ends") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfWave, -10} << Field::R << "sin límite";
     QTest::newRow("semipuente R=0 E=0") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfBridge, 0} << Field::R << "Resistencia";
+    // ω = 2π·f beyond a double, with L = 0: the load is a resistance, but its unit is still |R + jωL|.
+    QTest::newRow("media-onda L=0, w not finite") << Circuit{1e-160, 2.9661936725228214e307, 90, 1.7421585443825e-311, 0, false, Kind::HalfWave, 0} << Field::F << "Frecuencia";
+    QTest::newRow("alterna L=0, w not finite") << Circuit{kVm, 1e308, 45, 10, 0, false, Kind::AcController, 0} << Field::F << "Frecuencia";
+    QTest::newRow("puente, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::FullBridge, 0} << Field::L << "Inductancia";
+    QTest::newRow("media-onda E>0, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::HalfWave, 10} << Field::L << "Inductancia";
     QTest::newRow("E not finite") << Circuit{kVm, 50, 30, 10, 0.05, false, Kind::HalfWave, std::numeric_limits<double>::quiet_NaN()} << Field::Emf << "FEM";
 }
 

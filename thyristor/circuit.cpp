@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 namespace thyristor {
 
@@ -87,6 +88,14 @@ void Validate(const Circuit& circuit)
         throw InvalidCircuit(Field::Alpha, "Con «FEM (V)» negativa y «Angulo (grados)» entre 180° y 360° el puente "
                                            "tiene dos regímenes permanentes: el grupo que se dispara primero bloquea "
                                            "al otro para siempre.");
+    // Every circuit's load is in units of Z = |R + jωL|, whatever its L.
+    const double omega = 2 * std::numbers::pi * circuit.f;
+    if (!std::isfinite(omega))
+        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» es demasiado grande: ω = 2π·f no cabe en un número "
+                                       "de doble precisión.");
+    if (!std::isfinite(omega * circuit.l))
+        throw InvalidCircuit(Field::L, "«Inductancia (H)» es demasiado grande para esta frecuencia: ωL no cabe en "
+                                       "un número de doble precisión.");
 }
 
 } // namespace thyristor

@@ -183,7 +183,7 @@ void Label(Kind kind, bool mirrored, Segment& s)
 
 // The load's period, labelled, and for π its mirror: the other group with
 // the source reversed, the same current.
-std::vector<Segment> FullPeriod(Kind kind, std::vector<Segment> half, double period)
+std::vector<Segment> FullPeriod(Kind kind, const std::vector<Segment>& half, double period)
 {
     std::vector<Segment> segments;
     for (Segment s : half) {
@@ -345,7 +345,7 @@ Period SolvePeriod(const Circuit& given)
             half = std::move(run.segments);
         }
     }
-    period.segments = FullPeriod(circuit.kind, std::move(half), rules.period);
+    period.segments = FullPeriod(circuit.kind, half, rules.period);
     bool conducts = false;
     for (const Segment& s : period.segments)
         conducts = conducts || s.mode != Mode::Off;

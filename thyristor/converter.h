@@ -31,7 +31,7 @@ struct Period {
 
 // Throws InvalidCircuit (see Validate), and for a circuit without a steady
 // state (R = 0 with a current that never ends) or with currents beyond a double.
-Period SolvePeriod(const Circuit& circuit);
+Period SolvePeriod(const Circuit& given);
 
 // The segment that holds ωt = x radians, any x.
 const Segment& SegmentAt(const Period& period, double x, double& reduced);

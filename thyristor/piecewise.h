@@ -71,9 +71,9 @@ std::complex<double> VoltageHarmonic(const Load& load, const Segment& segment, i
                                      std::complex<double> atTo, std::complex<double> unitFrom,
                                      std::complex<double> unitTo);
 
-// ∫ f over [from, to] by an adaptive Gauss–Kronrod rule, for a smooth f,
-// halving the interval at most `depth` times.
-double Integrate(const std::function<double(double)>& f, double from, double to, unsigned depth = 12);
+// ∫ integrand over [from, to] by an adaptive Gauss–Kronrod rule, for a smooth
+// integrand, halving the interval at most `depth` times.
+double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth = 12);
 
 // The largest j over the segment: at an end, or where the current's slope
 // falls through 0.

@@ -108,13 +108,7 @@ SteadyState Solve(const Circuit& given)
     state.vm = circuit.vm;
     state.r = circuit.r;
     state.omega = 2 * kPi * circuit.f;
-    if (!std::isfinite(state.omega))
-        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» es demasiado grande: ω = 2π·f no cabe en un número "
-                                       "de doble precisión.");
     state.reactance = state.omega * circuit.l;
-    if (!std::isfinite(state.reactance))
-        throw InvalidCircuit(Field::L, "«Inductancia (H)» es demasiado grande para esta frecuencia: ωL no cabe en "
-                                       "un número de doble precisión.");
     state.theta = std::atan2(state.reactance, circuit.r);
     state.alphaDegrees = std::fmod(circuit.alphaDegrees, 360.0);
     if (state.alphaDegrees < 0)
