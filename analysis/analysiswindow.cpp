@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,6 +34,7 @@
 #include "quantitiestable.h"
 #include "resultnames.h"
 #include "shortesttext.h"
+#include "spectrumchart.h"
 #include "textnumber.h"
 #include "thyristorcsv.h"
 #include "waveformchart.h"
@@ -116,8 +118,11 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     , m_diode(new QCheckBox(QStringLiteral("&Diodo de libre circulación"), this))
     , m_waveform(new WaveformChart)
     , m_characteristic(new CharacteristicChart)
+    , m_spectrum(new SpectrumChart)
     , m_waveformView(ViewOf(m_waveform, "waveformView", this))
     , m_characteristicView(ViewOf(m_characteristic, "characteristicView", this))
+    , m_spectrumView(ViewOf(m_spectrum, "spectrumView", this))
+    , m_spectrumOf(new QComboBox(this))
     , m_table(new QuantitiesTable(this))
     , m_copy(Button(QStringLiteral("&Copiar tabla"), "copyTable", this))
     , m_saveFigure(Button(QStringLiteral("&Guardar figura…"), "saveFigure", this))
@@ -187,9 +192,21 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     circuit->addWidget(m_takeValues);
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_angle, 1);
+    m_spectrumOf->setObjectName(QStringLiteral("spectrumOf"));
+    m_spectrumOf->addItem(QStringLiteral("Espectro de la corriente de la fuente is"));
+    m_spectrumOf->addItem(QStringLiteral("Espectro de la tensión en la carga vo"));
+    // Side by side under the waveforms, in the width they take.
+    for (QChartView* view : {m_characteristicView, m_spectrumView})
+        view->setMinimumWidth(300);
+    auto* spectrum = new QVBoxLayout;
+    spectrum->addWidget(m_spectrumOf);
+    spectrum->addWidget(m_spectrumView, 1);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(m_characteristicView, 1);
+    lower->addLayout(spectrum, 1);
     auto* charts = new QVBoxLayout;
     charts->addWidget(m_waveformView, 1);
-    charts->addWidget(m_characteristicView, 1);
+    charts->addLayout(lower, 1);
     auto* side = new QVBoxLayout;
     side->addWidget(m_table, 1);
     side->addWidget(m_copy);
@@ -227,6 +244,9 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
             m_services.showHelp(this, QString::fromUtf8(kHelpHeading));
     });
     connect(m_diode, &QCheckBox::toggled, this, &AnalysisWindow::UpdateCircuit);
+    connect(m_spectrumOf, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_spectrum->SetOf(index == 0 ? SpectrumChart::Of::SourceCurrent : SpectrumChart::Of::LoadVoltage);
+    });
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_table->TabSeparated()); });
     connect(m_saveFigure, &QPushButton::clicked, this, &AnalysisWindow::SaveFigureAs);
@@ -250,7 +270,7 @@ void AnalysisWindow::ShowCommand(const simulation::CircuitParameters& command, S
     // Its longest part, on a thread of its own while the window is laid out and polished.
     m_comingFor = CurrentCircuit();
     m_comingRows = std::async(std::launch::async, [circuit = m_comingFor] {
-        return thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+        return thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), kCharacteristicStep);
     });
 }
 
@@ -273,6 +293,7 @@ void AnalysisWindow::ApplyLook()
     const ChartLook& look = LookOf(LookFor(palette()));
     m_waveform->SetLook(look);
     m_characteristic->SetLook(look);
+    m_spectrum->SetLook(look);
 }
 
 thyristor::Circuit AnalysisWindow::CurrentCircuit() const
@@ -311,7 +332,7 @@ void AnalysisWindow::UpdateCircuit()
         if (m_comingRows.valid() && same(circuit, m_comingFor))
             m_rows = m_comingRows.get();
         else
-            m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::kLastAngle, kCharacteristicStep);
+            m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), kCharacteristicStep);
         if (m_comingRows.valid())
             m_comingRows = {}; // waits for the one no longer wanted
     } catch (const std::exception& error) {
@@ -321,6 +342,7 @@ void AnalysisWindow::UpdateCircuit()
         return;
     }
     m_characteristic->Show(m_rows);
+    m_spectrum->SetCircuit(CurrentCircuit());
     UpdateAngle();
 }
 
@@ -328,14 +350,17 @@ void AnalysisWindow::UpdateAngle()
 {
     if (m_stale)
         return; // the values are analysed when the window shows
+    std::vector<thyristor::Harmonic> harmonics;
     try {
         m_wave.emplace(CurrentCircuit());
+        harmonics = thyristor::Harmonics(CurrentCircuit(), SpectrumChart::kLastHarmonic);
     } catch (const std::exception& error) {
         Refuse(QString::fromUtf8(error.what()));
         return;
     }
     const thyristor::Quantities& q = m_wave->quantities();
     m_waveform->Show(*m_wave, m_rows);
+    m_spectrum->Show(harmonics, q);
     if (!m_rows.empty())
         m_characteristic->MarkAngle(q);
     m_table->Show(q, m_diode->isChecked());
@@ -353,6 +378,7 @@ void AnalysisWindow::Refuse(const QString& reason)
 {
     m_wave.reset();
     m_waveform->Clear();
+    m_spectrum->Clear();
     m_characteristic->Unmark();
     m_table->Clear();
     m_message->setText(QStringLiteral("No se puede analizar el circuito: %1").arg(reason));

@@ -19,6 +19,7 @@
 class QChartView;
 class QIODevice;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,7 @@ namespace analysis {
 class AngleControl;
 class CharacteristicChart;
 class QuantitiesTable;
+class SpectrumChart;
 class WaveformChart;
 struct Figure;
 
@@ -93,8 +95,11 @@ private:
     QCheckBox* m_diode;
     WaveformChart* m_waveform;
     CharacteristicChart* m_characteristic;
+    SpectrumChart* m_spectrum;
     QChartView* m_waveformView;
     QChartView* m_characteristicView;
+    QChartView* m_spectrumView;
+    QComboBox* m_spectrumOf;
     QuantitiesTable* m_table;
     QPushButton* m_copy;
     QPushButton* m_saveFigure;

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPen>
@@ -14,6 +19,44 @@
 #include "chartlook.h"
 
 namespace analysis {
+
+namespace {
+
+// Halvings of a row's step that place a boundary: far below a pixel.
+constexpr int kHalvings = 40;
+// Over the grid, under the curves (see marks.cpp).
+constexpr qreal kRegionDepth = 2.4;
+
+// The angle between `from`, where `holds` is true, and `to`, where it is not,
+// at which it changes, the circuit analysed at each trial.
+template <typename Holds>
+double Bisect(thyristor::Circuit circuit, double from, double to, const Holds& holds)
+{
+    for (int k = 0; k < kHalvings; ++k) {
+        const double middle = 0.5 * (from + to);
+        circuit.alphaDegrees = middle;
+        bool there = false;
+        try {
+            there = holds(thyristor::Analyse(circuit));
+        } catch (const std::exception&) {
+            return from; // the rows on both sides were analysed; a refusal between them is an edge of the range
+        }
+        (there ? from : to) = middle;
+    }
+    return 0.5 * (from + to);
+}
+
+bool Continuous(const thyristor::Quantities& q)
+{
+    return q.conduction == thyristor::Conduction::Continua;
+}
+
+bool Inverting(const thyristor::Quantities& q)
+{
+    return q.voAverage < 0;
+}
+
+} // namespace
 
 CharacteristicChart::CharacteristicChart()
     : m_voAverage(new QLineSeries(this))
@@ -34,6 +77,19 @@ CharacteristicChart::CharacteristicChart()
         series->attachAxis(m_angle);
         series->attachAxis(series == m_voAverage ? m_voltage : m_current);
     }
+    m_inverterShade = new QGraphicsRectItem(this);
+    m_inverterShade->setData(0, QStringLiteral("inverter"));
+    m_inverterShade->setZValue(kRegionDepth);
+    m_inverterShade->setPen(Qt::NoPen);
+    m_inverterLabel = new QGraphicsSimpleTextItem(QStringLiteral("Inversor (Vo < 0)"), this);
+    m_inverterLabel->setData(0, QStringLiteral("inverter"));
+    for (auto& [line, label] : m_boundaryItems) {
+        line = new QGraphicsLineItem(this);
+        line->setData(0, QStringLiteral("boundary"));
+        line->setZValue(kRegionDepth);
+        label = new QGraphicsSimpleTextItem(this);
+        label->setData(0, QStringLiteral("boundary"));
+    }
     for (QGraphicsEllipseItem*& dot : m_dots) {
         constexpr qreal kRadius = 3.5;
         dot = new QGraphicsEllipseItem(-kRadius, -kRadius, 2 * kRadius, 2 * kRadius, this);
@@ -41,32 +97,120 @@ CharacteristicChart::CharacteristicChart()
         dot->setZValue(10); // over the curves
         dot->hide();
     }
-    connect(this, &QChart::plotAreaChanged, this, &CharacteristicChart::PlaceDots);
+    connect(this, &QChart::plotAreaChanged, this, [this] {
+        PlaceDots();
+        PlaceRegions();
+    });
+    PlaceRegions();
     legend()->setAlignment(Qt::AlignBottom);
     ToggleSeriesFromLegend(*this);
     SetRoundRange(*m_voltage, 0, false);
     SetRoundRange(*m_current, 0, false);
 }
 
+double CharacteristicChart::LastAngle(const thyristor::Circuit& circuit)
+{
+    const bool bridge = circuit.kind == thyristor::Kind::FullBridge || circuit.kind == thyristor::Kind::HalfBridge;
+    return bridge && circuit.emf < 0 ? kLastAngle - 0.5 : kLastAngle;
+}
+
+std::vector<CharacteristicChart::Boundary> CharacteristicChart::ConductionBoundaries(const std::vector<thyristor::Quantities>& rows)
+{
+    std::vector<Boundary> boundaries;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const thyristor::Quantities& before = rows[k - 1];
+        const thyristor::Quantities& after = rows[k];
+        if (Continuous(before) == Continuous(after))
+            continue;
+        const bool from = Continuous(before);
+        boundaries.push_back({Bisect(before.circuit, before.alphaDegrees, after.alphaDegrees,
+                                     [from](const thyristor::Quantities& q) { return Continuous(q) == from; }),
+                              from});
+    }
+    return boundaries;
+}
+
+std::optional<std::pair<double, double>> CharacteristicChart::InverterRange(const std::vector<thyristor::Quantities>& rows)
+{
+    if (rows.empty() || rows.front().circuit.kind != thyristor::Kind::FullBridge)
+        return std::nullopt;
+    const auto first = std::find_if(rows.begin(), rows.end(), Inverting);
+    if (first == rows.end())
+        return std::nullopt;
+    const auto last = std::find_if_not(first, rows.end(), Inverting);
+    const auto edge = [](const thyristor::Quantities& a, const thyristor::Quantities& b) {
+        const bool from = Inverting(a);
+        return Bisect(a.circuit, a.alphaDegrees, b.alphaDegrees,
+                      [from](const thyristor::Quantities& q) { return Inverting(q) == from; });
+    };
+    const double from = first == rows.begin() ? first->alphaDegrees : edge(*(first - 1), *first);
+    const double to = last == rows.end() ? kLastAngle : edge(*(last - 1), *last);
+    return std::pair{from, to};
+}
+
+double CharacteristicChart::Voltage(const thyristor::Quantities& q) const
+{
+    return m_rmsVoltage ? q.voRms : q.voAverage;
+}
+
 void CharacteristicChart::Show(const std::vector<thyristor::Quantities>& rows)
 {
+    m_rmsVoltage = !rows.empty() && rows.front().circuit.kind == thyristor::Kind::AcController;
+    const QString voltageName = m_rmsVoltage ? QStringLiteral("Vo eficaz") : QStringLiteral("Vo media");
+    if (m_voAverage->name() != voltageName)
+        m_voAverage->setName(voltageName);
     QList<QPointF> vo;
     QList<QPointF> ioAverage;
     QList<QPointF> ioRms;
     double voltage = 0;
     double current = 0;
+    bool negative = false;
     for (const thyristor::Quantities& row : rows) {
-        vo.append({row.alphaDegrees, row.voAverage});
+        vo.append({row.alphaDegrees, Voltage(row)});
         ioAverage.append({row.alphaDegrees, row.ioAverage});
         ioRms.append({row.alphaDegrees, row.ioRms});
-        voltage = std::max(voltage, row.voAverage);
-        current = std::max({current, row.ioAverage, row.ioRms});
+        voltage = std::max(voltage, std::abs(Voltage(row)));
+        current = std::max({current, std::abs(row.ioAverage), row.ioRms});
+        negative = negative || Voltage(row) < 0 || row.ioAverage < 0;
     }
     m_voAverage->replace(vo);
     m_ioAverage->replace(ioAverage);
     m_ioRms->replace(ioRms);
-    SetRoundRange(*m_voltage, voltage, false);
-    SetRoundRange(*m_current, current, false);
+    // Both axes about a zero at the same height, where either goes below it.
+    SetRoundRange(*m_voltage, voltage, negative);
+    SetRoundRange(*m_current, current, negative);
+    m_boundaries = ConductionBoundaries(rows);
+    m_inverter = InverterRange(rows);
+    PlaceRegions();
+}
+
+void CharacteristicChart::PlaceRegions()
+{
+    const QRectF plot = plotArea();
+    const auto x = [this](double alpha) { return mapToPosition(QPointF(alpha, 0), m_voAverage).x(); };
+    m_inverterShade->setVisible(m_inverter.has_value());
+    m_inverterLabel->setVisible(m_inverter.has_value());
+    if (m_inverter) {
+        const QRectF shade(QPointF(x(m_inverter->first), plot.top()), QPointF(x(m_inverter->second), plot.bottom()));
+        m_inverterShade->setRect(shade);
+        const QRectF text = m_inverterLabel->boundingRect();
+        m_inverterLabel->setPos(std::round(shade.center().x() - text.width() / 2), std::round(plot.top() + 4));
+    }
+    for (std::size_t k = 0; k < m_boundaryItems.size(); ++k) {
+        auto [line, label] = m_boundaryItems[k];
+        const bool shown = k < m_boundaries.size();
+        line->setVisible(shown);
+        label->setVisible(shown);
+        if (!shown)
+            continue;
+        const double at = std::round(x(m_boundaries[k].degrees)) + 0.5;
+        line->setLine(at, plot.top(), at, plot.bottom());
+        const bool continuousBefore = m_boundaries[k].continuousBelow;
+        label->setText(continuousBefore ? QStringLiteral("continua | discontinua") : QStringLiteral("discontinua | continua"));
+        const qreal bar = QFontMetricsF(label->font()).horizontalAdvance(continuousBefore ? QStringLiteral("continua ") : QStringLiteral("discontinua "));
+        const qreal half = QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("|")) / 2;
+        label->setPos(std::round(at - bar - half), std::round(plot.bottom() - label->boundingRect().height() - 4));
+    }
 }
 
 void CharacteristicChart::MarkAngle(const thyristor::Quantities& at)
@@ -88,7 +232,7 @@ void CharacteristicChart::PlaceDots()
     if (!m_at)
         return;
     const std::array<std::pair<double, QLineSeries*>, 3> values{
-        {{m_at->voAverage, m_voAverage}, {m_at->ioAverage, m_ioAverage}, {m_at->ioRms, m_ioRms}}};
+        {{Voltage(*m_at), m_voAverage}, {m_at->ioAverage, m_ioAverage}, {m_at->ioRms, m_ioRms}}};
     for (std::size_t k = 0; k < m_dots.size(); ++k) {
         const QPointF at = mapToPosition(QPointF(m_at->alphaDegrees, values[k].first), values[k].second);
         if (m_dots[k]->pos() != at)
@@ -118,6 +262,16 @@ void CharacteristicChart::SetLook(const ChartLook& look)
     // the two coincide.
     for (std::size_t k = 0; k < curves.size(); ++k)
         curves[k]->setPen(CurvePen(look.characteristic[k], curves[k] == m_ioAverage, curves[k] == m_ioAverage ? 1 : 2));
+    QColor shade = look.characteristic[0];
+    shade.setAlphaF(0.12);
+    m_inverterShade->setBrush(shade);
+    m_inverterLabel->setBrush(look.text);
+    QPen dashed(look.mark, 1, Qt::DashLine);
+    dashed.setCosmetic(true);
+    for (auto& [line, label] : m_boundaryItems) {
+        line->setPen(dashed);
+        label->setBrush(look.text);
+    }
     for (QGraphicsEllipseItem* dot : m_dots) {
         dot->setBrush(look.mark);
         dot->setPen(QPen(look.background, 1));

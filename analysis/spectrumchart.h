@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QChart>
+
+#include "analysis.h"
+#include "harmonics.h"
+
+class QBarSeries;
+class QBarSet;
+class QValueAxis;
+
+namespace analysis {
+
+struct ChartLook;
+
+// The spectrum of the source's current or of the load's voltage: one bar per
+// harmonic's RMS value, n = 1 … kLastHarmonic, and the mean at n = 0; the
+// title gives the source current's THD and its distortion and displacement
+// factors.
+class SpectrumChart : public QChart {
+public:
+    enum class Of { SourceCurrent,
+                    LoadVoltage };
+
+    SpectrumChart();
+
+    // The value axis for this circuit at any α: it reaches the largest bar
+    // of every tenth degree, so that it stays put while α changes.
+    void SetCircuit(const thyristor::Circuit& circuit);
+    // The harmonics n = 0 … kLastHarmonic of the analysis `at`; a bar beyond
+    // the axis widens it.
+    void Show(const std::vector<thyristor::Harmonic>& harmonics, const thyristor::Quantities& at);
+    // Shows the other quantity's bars of the same analysis.
+    void SetOf(Of of);
+    Of of() const { return m_of; }
+    void Clear();
+    void SetLook(const ChartLook& look);
+
+    // The chart's title for this analysis.
+    static QString TitleText(const thyristor::Quantities& at, Of of);
+
+    static constexpr int kLastHarmonic = 40;
+
+private:
+    void ShowBars();
+    // The axis' bounds, to reach these harmonics too.
+    void Widen(const std::vector<thyristor::Harmonic>& harmonics);
+
+    QBarSeries* m_series;
+    QBarSet* m_bars;
+    QValueAxis* m_order;
+    QValueAxis* m_value;
+    Of m_of = Of::SourceCurrent;
+    std::vector<thyristor::Harmonic> m_harmonics;
+    std::optional<thyristor::Quantities> m_at;
+    // Of the current and of the voltage: the axis' bound, whether a mean is negative, the bars' colour.
+    std::array<double, 2> m_bound{};
+    std::array<bool, 2> m_signed{};
+    std::array<QColor, 2> m_colours{};
+};
+
+} // namespace analysis

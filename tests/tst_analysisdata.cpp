@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <cmath>
+#include <memory>
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsTextItem>
+#include <QLineEdit>
+#include <QSlider>
+#include <QValueAxis>
+#include <QtTest>
+
+#include "analysis.h"
+#include "analysisservices.h"
+#include "analysiswindow.h"
+#include "characteristicchart.h"
+#include "chartlook.h"
+#include "commandcircuit.h"
+#include "findcontrol.h"
+#include "harmonics.h"
+#include "numericlocale.h"
+#include "spectrumchart.h"
+
+using analysis::AnalysisWindow;
+using analysis::SpectrumChart;
+using simulation::CircuitParameters;
+using thyristor::Kind;
+
+namespace {
+
+const CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};
+
+// A textbook exercise's circuit of each kind: 120 V rms, 60 Hz, R–L, with E where the circuit takes one.
+thyristor::Circuit Exercise(Kind kind, double alpha, double emf = 0, bool diode = false)
+{
+    thyristor::Circuit c;
+    c.vm = 120 * std::sqrt(2.0);
+    c.f = 60;
+    c.alphaDegrees = alpha;
+    c.r = 20;
+    c.l = 0.04;
+    c.kind = kind;
+    c.emf = emf;
+    c.freewheelingDiode = diode;
+    return c;
+}
+
+// Whatever is pending drawn, then the widget as it is on the screen, twice alike.
+QImage Painted(QWidget* widget)
+{
+    QImage shown;
+    QImage again;
+    QDeadlineTimer deadline(10000);
+    do {
+        shown = again;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        again = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    } while ((shown.isNull() || shown != again) && !deadline.hasExpired());
+    return again;
+}
+
+// The same widget laid out anew: a pixel wider and back.
+QImage PaintedAfterRelayout(QWidget* window, QWidget* widget)
+{
+    const QSize size = window->size();
+    window->resize(size + QSize(1, 0));
+    Painted(widget);
+    window->resize(size);
+    return Painted(widget);
+}
+
+// How many pixels of the image's column x are of `colour`.
+int PixelsOfColour(const QImage& image, int x, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        count += image.pixel(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(thyristor::Circuit)
+
+class TestAnalysisData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void spectrumOfEveryCircuit_data();
+    void spectrumOfEveryCircuit();
+    void spectrumFollowsAlpha_data();
+    void spectrumFollowsAlpha();
+
+private:
+    template <typename T>
+    T* Control(const char* name)
+    {
+        return FindControl<T>(m_window.get(), name);
+    }
+    void Open(double alpha, bool diode);
+    void SetAngle(double alpha);
+
+    QString m_nextPath; // what the save dialog answers first; then it is cancelled
+    QString m_chosenFilter;
+    QStringList m_askedNames;
+    std::unique_ptr<AnalysisWindow> m_window;
+};
+
+void TestAnalysisData::initTestCase()
+{
+    VerifyNumericLocale();
+}
+
+void TestAnalysisData::init()
+{
+    m_nextPath.clear();
+    m_chosenFilter.clear();
+    m_askedNames.clear();
+    analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
+    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString&, QString* selected) {
+        m_askedNames << proposed;
+        if (selected && !m_chosenFilter.isEmpty())
+            *selected = m_chosenFilter;
+        return m_askedNames.size() == 1 ? m_nextPath : QString();
+    };
+    m_window = std::make_unique<AnalysisWindow>(services, nullptr);
+}
+
+void TestAnalysisData::cleanup()
+{
+    m_window.reset();
+}
+
+void TestAnalysisData::Open(double alpha, bool diode)
+{
+    CircuitParameters p = kDefaults;
+    p.alpha = alpha;
+    m_window->ShowCommand(p, AnalysisWindow::Source::PlotCommand);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    if (diode)
+        Control<QCheckBox>("diode")->click();
+}
+
+void TestAnalysisData::SetAngle(double alpha)
+{
+    Control<QSlider>("alphaSlider")->setValue(static_cast<int>(std::lround(alpha * 10)));
+    QCOMPARE(m_window->alpha(), alpha);
+}
+
+void TestAnalysisData::spectrumOfEveryCircuit_data()
+{
+    QTest::addColumn<thyristor::Circuit>("circuit");
+    QTest::addColumn<bool>("voltage");
+
+    QTest::newRow("half wave, is") << Exercise(Kind::HalfWave, 45) << false;
+    QTest::newRow("half wave with the diode, vo") << Exercise(Kind::HalfWave, 45, 0, true) << true;
+    QTest::newRow("full bridge, is") << Exercise(Kind::FullBridge, 30) << false;
+    QTest::newRow("full bridge as an inverter, vo") << Exercise(Kind::FullBridge, 150, -100) << true;
+    QTest::newRow("half bridge, is") << Exercise(Kind::HalfBridge, 60, 20) << false;
+    QTest::newRow("AC controller, is") << Exercise(Kind::AcController, 90) << false;
+    QTest::newRow("AC controller, vo") << Exercise(Kind::AcController, 90) << true;
+}
+
+// Every bar is the model's harmonic, inside the axis, and the title gives the source's factors.
+void TestAnalysisData::spectrumOfEveryCircuit()
+{
+    QFETCH(thyristor::Circuit, circuit);
+    QFETCH(bool, voltage);
+
+    auto* chart = new SpectrumChart;
+    QChartView view(chart);
+    chart->SetLook(analysis::LookOf(analysis::LookKind::Light));
+    const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(circuit, SpectrumChart::kLastHarmonic);
+    const thyristor::Quantities q = thyristor::Analyse(circuit);
+    chart->SetCircuit(circuit);
+    chart->Show(harmonics, q);
+    if (voltage)
+        chart->SetOf(SpectrumChart::Of::LoadVoltage);
+
+    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
+    QVERIFY(series);
+    QBarSet* bars = series->barSets().first();
+    QCOMPARE(bars->count(), SpectrumChart::kLastHarmonic + 1);
+    auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    for (int n = 0; n <= SpectrumChart::kLastHarmonic; ++n) {
+        const thyristor::Harmonic& h = harmonics[static_cast<std::size_t>(n)];
+        const double expected = voltage ? h.voRms : h.isRms;
+        QCOMPARE(bars->at(n), expected);
+        QVERIFY2(bars->at(n) >= axis->min() && bars->at(n) <= axis->max(), qPrintable(QString::number(n)));
+    }
+    // The fundamental is the largest harmonic of a current that flows at all.
+    if (!voltage)
+        QVERIFY(bars->at(1) > 0);
+    const QString title = chart->title();
+    QVERIFY2(title.startsWith(voltage ? QStringLiteral("Armónicos de la tensión en la carga vo")
+                                      : QStringLiteral("Armónicos de la corriente de la fuente is")),
+             qPrintable(title));
+    for (const auto& [name, value] : {std::pair{"THD de is = ", q.thd}, {"factor de distorsión = ", q.distortionFactor}, {"factor de desplazamiento = ", q.displacementFactor}}) {
+        const QString label = QString::fromUtf8(name);
+        const qsizetype at = title.indexOf(label);
+        QVERIFY2(at >= 0, qPrintable(title));
+        const QString shown = QRegularExpression(QStringLiteral("^[-0-9.e]+")).match(title.mid(at + label.size())).captured();
+        QVERIFY(value.has_value());
+        QVERIFY2(std::abs(QLocale::c().toDouble(shown) - *value) <= 5e-6 * std::abs(*value), qPrintable(title));
+    }
+}
+
+void TestAnalysisData::spectrumFollowsAlpha_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("diode");
+    QTest::addColumn<bool>("voltage");
+
+    QTest::newRow("is, 90 to 30") << 90.0 << 30.0 << false << false;
+    QTest::newRow("is, 30 to 150 with the diode") << 30.0 << 150.0 << true << false;
+    QTest::newRow("vo, 45 to 120") << 45.0 << 120.0 << false << true;
+}
+
+// After a move of α, the painted bars are the new analysis' and what a new layout paints.
+void TestAnalysisData::spectrumFollowsAlpha()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, diode);
+    QFETCH(bool, voltage);
+
+    Open(from, diode);
+    if (voltage)
+        Control<QComboBox>("spectrumOf")->setCurrentIndex(1);
+    auto* view = Control<QChartView>("spectrumView");
+    Control<QSlider>("alphaSlider")->setFocus();
+    const QImage before = Painted(view);
+    SetAngle(to);
+    const QImage after = Painted(view);
+    QVERIFY(after != before);
+    QCOMPARE(after, PaintedAfterRelayout(m_window.get(), view));
+
+    // The bars as painted, n = 1 and 3: as tall as the model's values on the axis.
+    const std::vector<thyristor::Harmonic> harmonics =
+        thyristor::Harmonics(analysis::CircuitOf(kDefaults, to, diode), SpectrumChart::kLastHarmonic);
+    QChart* chart = view->chart();
+    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
+    const QRgb colour = series->barSets().first()->color().rgb();
+    const qreal ratio = after.devicePixelRatio();
+    for (const int n : {1, 3}) {
+        const double value = voltage ? harmonics[std::size_t(n)].voRms : harmonics[std::size_t(n)].isRms;
+        const QPointF top = view->mapFromScene(chart->mapToPosition(QPointF(n, value), series));
+        const QPointF foot = view->mapFromScene(chart->mapToPosition(QPointF(n, 0), series));
+        const int painted = PixelsOfColour(after, static_cast<int>(std::lround(top.x() * ratio)), colour);
+        const double expected = (foot.y() - top.y()) * ratio;
+        QVERIFY2(std::abs(painted - expected) <= 2 * ratio + 1,
+                 qPrintable(QStringLiteral("n = %1: %2 px painted, %3 px expected").arg(n).arg(painted).arg(expected)));
+    }
+    // The title whole as drawn at the default size, not cut short.
+    QStringList drawn;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && text->toPlainText().startsWith(QStringLiteral("Armónicos")))
+            drawn << text->toPlainText();
+    QCOMPARE(drawn, QStringList{QString(chart->title()).replace(QStringLiteral("<br>"), QStringLiteral("\n"))});
+    if (!qEnvironmentVariableIsEmpty("SAVE_GRABS"))
+        Painted(m_window.get()).save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/spectrum.png"));
+}
+
+QTEST_MAIN(TestAnalysisData)
+#include "tst_analysisdata.moc"
