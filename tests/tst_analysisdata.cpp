@@ -8,6 +8,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QLineSeries>
 #include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QSlider>
@@ -99,6 +102,8 @@ private slots:
     void spectrumOfEveryCircuit();
     void spectrumFollowsAlpha_data();
     void spectrumFollowsAlpha();
+    void characteristicOfEveryCircuit_data();
+    void characteristicOfEveryCircuit();
 
 private:
     template <typename T>
@@ -270,6 +275,101 @@ void TestAnalysisData::spectrumFollowsAlpha()
     QCOMPARE(drawn, QStringList{QString(chart->title()).replace(QStringLiteral("<br>"), QStringLiteral("\n"))});
     if (!qEnvironmentVariableIsEmpty("SAVE_GRABS"))
         Painted(m_window.get()).save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/spectrum.png"));
+}
+
+void TestAnalysisData::characteristicOfEveryCircuit_data()
+{
+    QTest::addColumn<thyristor::Circuit>("circuit");
+    QTest::addColumn<int>("boundaries");
+    QTest::addColumn<bool>("inverter");
+
+    thyristor::Circuit motor = Exercise(Kind::FullBridge, 0, -100);
+    motor.l = 0.5;
+    thyristor::Circuit charger = Exercise(Kind::HalfWave, 0, 60);
+    charger.l = 0;
+    thyristor::Circuit freewheeling = Exercise(Kind::HalfWave, 0, 0, true);
+    freewheeling.l = 0.5;
+    QTest::newRow("half wave: never continuous") << Exercise(Kind::HalfWave, 0) << 0 << false;
+    QTest::newRow("half wave charging a battery") << charger << 0 << false;
+    QTest::newRow("half wave with the diode, large L") << freewheeling << 1 << false;
+    QTest::newRow("full bridge, R-L") << Exercise(Kind::FullBridge, 0) << 1 << false;
+    QTest::newRow("full bridge driving a motor that regenerates") << motor << 1 << true;
+    QTest::newRow("half bridge with E") << Exercise(Kind::HalfBridge, 0, 20) << 1 << false;
+    QTest::newRow("AC controller: continuous up to the load angle") << Exercise(Kind::AcController, 0) << 1 << false;
+}
+
+// The boundaries and the inverter region are where the model puts them, and drawn there.
+void TestAnalysisData::characteristicOfEveryCircuit()
+{
+    QFETCH(thyristor::Circuit, circuit);
+    QFETCH(int, boundaries);
+    QFETCH(bool, inverter);
+
+    using analysis::CharacteristicChart;
+    auto* chart = new CharacteristicChart;
+    QChartView view(chart);
+    view.resize(520, 320);
+    chart->SetLook(analysis::LookOf(analysis::LookKind::Light));
+    const std::vector<thyristor::Quantities> rows =
+        thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), 1);
+    chart->Show(rows);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    Painted(&view);
+
+    const auto at = [&circuit](double alpha) {
+        thyristor::Circuit c = circuit;
+        c.alphaDegrees = alpha;
+        return thyristor::Analyse(c);
+    };
+    const auto continuous = [](const thyristor::Quantities& q) { return q.conduction == thyristor::Conduction::Continua; };
+    auto* vo = qobject_cast<QLineSeries*>(chart->series().first());
+    const bool rms = circuit.kind == Kind::AcController;
+    QCOMPARE(vo->name(), rms ? QStringLiteral("Vo eficaz") : QStringLiteral("Vo media"));
+    auto* voltage = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const double expected = rms ? rows[k].voRms : rows[k].voAverage;
+        QCOMPARE(vo->at(qsizetype(k)).y(), expected);
+        QVERIFY2(expected >= voltage->min() && expected <= voltage->max(), qPrintable(QString::number(k)));
+    }
+
+    const std::vector<CharacteristicChart::Boundary> found = CharacteristicChart::ConductionBoundaries(rows);
+    QCOMPARE(int(found.size()), boundaries);
+    QList<QGraphicsLineItem*> lines;
+    for (QGraphicsItem* item : chart->childItems())
+        if (auto* line = dynamic_cast<QGraphicsLineItem*>(item); line && line->isVisible() && item->data(0) == QStringLiteral("boundary"))
+            lines << line;
+    QCOMPARE(int(lines.size()), boundaries);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const double b = found[k].degrees;
+        // Continuous on the side the chart says, within a hundredth of a degree.
+        QCOMPARE(continuous(at(b - 0.01)), found[k].continuousBelow);
+        QCOMPARE(continuous(at(b + 0.01)), !found[k].continuousBelow);
+        const qreal x = chart->mapToPosition(QPointF(b, 0), vo).x();
+        QVERIFY2(std::abs(lines[qsizetype(k)]->line().x1() - x) <= 1, qPrintable(QString::number(b)));
+    }
+
+    const auto range = CharacteristicChart::InverterRange(rows);
+    QCOMPARE(range.has_value(), inverter);
+    QGraphicsRectItem* shade = nullptr;
+    for (QGraphicsItem* item : chart->childItems())
+        if (auto* rect = dynamic_cast<QGraphicsRectItem*>(item); rect && item->data(0) == QStringLiteral("inverter"))
+            shade = rect;
+    QVERIFY(shade);
+    QCOMPARE(shade->isVisible(), inverter);
+    if (inverter) {
+        const auto [from, to] = *range;
+        QVERIFY(at(from - 0.01).voAverage >= 0);
+        QVERIFY(at(from + 0.01).voAverage < 0);
+        QVERIFY(at(std::min(to, 179.0)).voAverage < 0);
+        QVERIFY(std::abs(shade->rect().left() - chart->mapToPosition(QPointF(from, 0), vo).x()) <= 1);
+        QVERIFY(std::abs(shade->rect().right() - chart->mapToPosition(QPointF(to, 0), vo).x()) <= 1);
+        // Painted: the shade darkens the plot's background between the grid lines.
+        const QImage image = Painted(&view);
+        const QPointF inside = view.mapFromScene(chart->mapToPosition(QPointF(0.5 * (from + to) + 3, voltage->max() * 0.9), vo));
+        const QPointF outside = view.mapFromScene(chart->mapToPosition(QPointF(from / 2 + 3, voltage->max() * 0.9), vo));
+        QVERIFY(image.pixel(inside.toPoint()) != image.pixel(outside.toPoint()));
+    }
 }
 
 QTEST_MAIN(TestAnalysisData)
