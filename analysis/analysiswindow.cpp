@@ -151,7 +151,6 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_diode->setObjectName(QStringLiteral("diode"));
     m_table->setObjectName(QStringLiteral("quantities"));
-    m_table->setMinimumWidth(340);
 
     auto* exportMenu = new QMenu(m_exportData);
     QAction* waveform = exportMenu->addAction(QStringLiteral("Forma de onda (CSV)…"));

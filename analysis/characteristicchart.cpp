@@ -209,7 +209,11 @@ void CharacteristicChart::PlaceRegions()
         label->setText(continuousBefore ? QStringLiteral("continua | discontinua") : QStringLiteral("discontinua | continua"));
         const qreal bar = QFontMetricsF(label->font()).horizontalAdvance(continuousBefore ? QStringLiteral("continua ") : QStringLiteral("discontinua "));
         const qreal half = QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("|")) / 2;
-        label->setPos(std::round(at - bar - half), std::round(plot.bottom() - label->boundingRect().height() - 4));
+        // Its bar on the line, inside the plot as far as it fits.
+        const qreal width = label->boundingRect().width();
+        const qreal first = std::ceil(plot.left());
+        const qreal left = std::clamp(std::round(at - bar - half), first, std::max(first, std::floor(plot.right() - width)));
+        label->setPos(left, std::round(plot.bottom() - label->boundingRect().height() - 4));
     }
 }
 

@@ -2,7 +2,11 @@
 
 #pragma once
 
+#include <optional>
+
 #include <QTableWidget>
+
+#include "circuit.h"
 
 namespace thyristor {
 struct Quantities;
@@ -10,8 +14,11 @@ struct Quantities;
 
 namespace analysis {
 
-// The quantities of one analysis, a row each, with their Spanish names and
-// units; the cells can be selected and copied.
+// The quantities of one analysis in groups (the angles, the load, the
+// source, T1 and the diode where the circuit has one), a row each with its
+// Spanish name, unit and, as its tooltip, its definition and formula; the
+// names' column is as wide as the longest name. The cells can be selected
+// and copied.
 class QuantitiesTable : public QTableWidget {
 public:
     explicit QuantitiesTable(QWidget* parent);
@@ -21,9 +28,11 @@ public:
     // Every value blank, for values the analysis refused.
     void Clear();
 
-    // The headers and every row as shown, a tab between cells and a line
-    // feed after each row: what a spreadsheet pastes into cells, with the
-    // system's decimal sign where the screen shows a point.
+    // The headers, the circuit's values and every row shown, a group's
+    // heading alone on its line, a tab between cells and a line feed after
+    // each row: what a spreadsheet pastes into cells, with the system's
+    // decimal sign where the screen shows a point and an empty cell where a
+    // value is undefined.
     QString TabSeparated() const;
     // The selected cells likewise, each row and column that holds one.
     QString SelectedTabSeparated() const;
@@ -34,6 +43,8 @@ protected:
 private:
     void SetText(int row, int column, const QString& text);
     QString RowsText(const QList<int>& rows, const QList<int>& columns, bool headers) const;
+
+    std::optional<thyristor::Circuit> m_circuit; // of the values shown
 };
 
 } // namespace analysis

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -10,10 +11,14 @@
 #include <QComboBox>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QGraphicsTextItem>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QTableWidget>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -26,6 +31,7 @@
 #include "findcontrol.h"
 #include "harmonics.h"
 #include "numericlocale.h"
+#include "quantitiestable.h"
 #include "spectrumchart.h"
 
 using analysis::AnalysisWindow;
@@ -104,6 +110,10 @@ private slots:
     void spectrumFollowsAlpha();
     void characteristicOfEveryCircuit_data();
     void characteristicOfEveryCircuit();
+    void tableOfEveryCircuit_data();
+    void tableOfEveryCircuit();
+    void tableNamesWhole_data();
+    void tableNamesWhole();
 
 private:
     template <typename T>
@@ -347,6 +357,18 @@ void TestAnalysisData::characteristicOfEveryCircuit()
         QCOMPARE(continuous(at(b + 0.01)), !found[k].continuousBelow);
         const qreal x = chart->mapToPosition(QPointF(b, 0), vo).x();
         QVERIFY2(std::abs(lines[qsizetype(k)]->line().x1() - x) <= 1, qPrintable(QString::number(b)));
+        QVERIFY(lines[qsizetype(k)]->pen().style() == Qt::DashLine);
+    }
+    // The labels say which side is which, whole inside the plot.
+    QList<QGraphicsSimpleTextItem*> labels;
+    for (QGraphicsItem* item : chart->childItems())
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible() && item->data(0) == QStringLiteral("boundary"))
+            labels << text;
+    QCOMPARE(int(labels.size()), boundaries);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        QGraphicsSimpleTextItem* label = labels[qsizetype(k)];
+        QCOMPARE(label->text(), found[k].continuousBelow ? QStringLiteral("continua | discontinua") : QStringLiteral("discontinua | continua"));
+        QVERIFY(chart->plotArea().contains(label->sceneBoundingRect()));
     }
 
     const auto range = CharacteristicChart::InverterRange(rows);
@@ -368,8 +390,184 @@ void TestAnalysisData::characteristicOfEveryCircuit()
         const QImage image = Painted(&view);
         const QPointF inside = view.mapFromScene(chart->mapToPosition(QPointF(0.5 * (from + to) + 3, voltage->max() * 0.9), vo));
         const QPointF outside = view.mapFromScene(chart->mapToPosition(QPointF(from / 2 + 3, voltage->max() * 0.9), vo));
-        QVERIFY(image.pixel(inside.toPoint()) != image.pixel(outside.toPoint()));
+        const qreal ratio = image.devicePixelRatio();
+        QVERIFY(image.pixel((inside * ratio).toPoint()) != image.pixel((outside * ratio).toPoint()));
     }
+}
+
+void TestAnalysisData::tableOfEveryCircuit_data()
+{
+    QTest::addColumn<thyristor::Circuit>("circuit");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("diode"); // the diode's group is shown
+
+    thyristor::Circuit continuous = Exercise(Kind::FullBridge, 20, 0);
+    continuous.l = 1;
+    QTest::newRow("half wave") << Exercise(Kind::HalfWave, 45) << "Media onda" << false;
+    QTest::newRow("half wave with the diode") << Exercise(Kind::HalfWave, 45, 0, true) << "Media onda" << true;
+    QTest::newRow("full bridge, continuous") << continuous << "Puente completo" << false;
+    QTest::newRow("full bridge with E") << Exercise(Kind::FullBridge, 60, 50) << "Puente completo" << false;
+    QTest::newRow("half bridge") << Exercise(Kind::HalfBridge, 60, 20) << "Semipuente" << true;
+    QTest::newRow("AC controller: Vo average is 0") << Exercise(Kind::AcController, 90) << "Controlador de alterna" << false;
+}
+
+// Every quantity in its group with its definition; the copy holds the groups and the circuit's values.
+void TestAnalysisData::tableOfEveryCircuit()
+{
+    QFETCH(thyristor::Circuit, circuit);
+    QFETCH(QString, words);
+    QFETCH(bool, diode);
+
+    analysis::QuantitiesTable table(nullptr);
+    const thyristor::Quantities q = thyristor::Analyse(circuit);
+    table.Show(q, circuit.freewheelingDiode);
+
+    const auto angle = [&q](double degrees) { return q.betaDefined ? std::optional(degrees) : std::nullopt; };
+    // Group, row and the model's value; a heading has none.
+    struct Expected {
+        QString group;
+        QString name;
+        std::optional<double> value;
+    };
+    const QList<Expected> expected{
+        {"Ángulos", "Ángulo de disparo α", q.alphaDegrees},
+        {"Ángulos", "Ángulo de extinción β", angle(q.betaDegrees)},
+        {"Ángulos", "Ángulo de conducción γ", angle(q.gammaDegrees)},
+        {"Ángulos", "Ángulo de la carga θ", q.thetaDegrees},
+        {"Carga", "Corriente media", q.ioAverage},
+        {"Carga", "Corriente eficaz", q.ioRms},
+        {"Carga", "Tensión media en la carga", q.voAverage},
+        {"Carga", "Potencia en E", q.emfPower},
+        {"Carga", "Factor de forma de vo", q.formFactor},
+        {"Carga", "Factor de rizado de vo", q.rippleFactor},
+        {"Fuente", "Potencia aparente", q.apparentPower},
+        {"Fuente", "Factor de potencia", q.powerFactor},
+        {"Fuente", "Corriente media de la fuente", q.isAverage},
+        {"Fuente", "Corriente eficaz de la fuente", q.isRms},
+        {"Fuente", "Corriente eficaz fundamental", q.is1Rms},
+        {"Fuente", "Desfase de la fundamental φ1", q.fi1Degrees},
+        {"Fuente", "Factor de desplazamiento", q.displacementFactor},
+        {"Fuente", "Factor de distorsión", q.distortionFactor},
+        {"Fuente", "Distorsión armónica total", q.thd},
+        {"Tiristor T1", "Corriente media de T1", q.itAverage},
+        {"Tiristor T1", "Corriente eficaz de T1", q.itRms},
+        {"Tiristor T1", "Corriente de pico de T1", q.itPeak},
+        {"Tiristor T1", "Tensión directa máxima", q.vtForwardMax},
+        {"Tiristor T1", "Tensión inversa máxima", q.vtReverseMax},
+        {"Diodo", "Corriente media del diodo", q.idAverage},
+        {"Diodo", "Corriente eficaz del diodo", q.idRms},
+    };
+    // The screen: each row under its group's heading, its tooltip a definition with a formula or a rule.
+    QString group;
+    QHash<QString, QString> groupOf;
+    QHash<QString, int> rowOf;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        // With the diode, the angles are the thyristor's.
+        QString name = table.item(row, 0)->text();
+        if (circuit.freewheelingDiode && (row == 2 || row == 3)) {
+            QVERIFY2(name.endsWith(QStringLiteral(" del tiristor")), qPrintable(name));
+            name.chop(13);
+        }
+        if (table.columnSpan(row, 0) == 3) {
+            group = name;
+            QVERIFY2(table.item(row, 0)->font().bold(), qPrintable(name));
+            continue;
+        }
+        groupOf[name] = group;
+        rowOf[name] = row;
+        const QString tip = table.item(row, 0)->toolTip();
+        QVERIFY2(tip.contains(QLatin1Char(':')) && tip.size() > name.size(), qPrintable(name + QStringLiteral(": ") + tip));
+        QCOMPARE(table.item(row, 1)->toolTip(), tip);
+    }
+    QCOMPARE(table.item(rowOf[QStringLiteral("Potencia aparente")], 0)->toolTip(),
+             QStringLiteral("Potencia aparente de la fuente: S = Vs,ef · Is,ef"));
+    for (const Expected& e : expected) {
+        QVERIFY2(rowOf.contains(e.name), qPrintable(e.name));
+        QCOMPARE(groupOf[e.name], e.group);
+        const int row = rowOf[e.name];
+        QCOMPARE(table.isRowHidden(row), e.group == QLatin1String("Diodo") && !diode);
+        const QString shown = table.item(row, 1)->text();
+        if (!e.value) {
+            QCOMPARE(shown, QStringLiteral("—"));
+            continue;
+        }
+        bool ok = false;
+        const double value = QLocale::c().toDouble(shown, &ok); // the screen writes a point
+        QVERIFY2(ok && std::abs(value - *e.value) <= 5e-6 * std::abs(*e.value) + 1e-300, qPrintable(e.name + QStringLiteral(": ") + shown));
+    }
+
+    // The copy: the circuit's values as a group, then the groups shown, an undefined value an empty cell.
+    const QStringList lines = table.TabSeparated().chopped(1).split(QLatin1Char('\n'));
+    const QString comma = QLocale().decimalPoint();
+    const auto read = [&comma](double value) {
+        char text[32];
+        const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+        return QString::fromLatin1(text, end - text).replace(QLatin1Char('.'), comma);
+    };
+    const QStringList head{QStringLiteral("Magnitud\tValor\tUnidad"),
+                           QStringLiteral("Circuito"),
+                           QStringLiteral("Circuito\t") + words + QLatin1Char('\t'),
+                           QStringLiteral("Amplitud Vm\t") + read(circuit.vm) + QStringLiteral("\tV"),
+                           QStringLiteral("Frecuencia f\t") + read(circuit.f) + QStringLiteral("\tHz"),
+                           QStringLiteral("Resistencia R\t") + read(circuit.r) + QStringLiteral("\tΩ"),
+                           QStringLiteral("Inductancia L\t") + read(circuit.l) + QStringLiteral("\tH"),
+                           QStringLiteral("FEM E\t") + read(circuit.emf) + QStringLiteral("\tV"),
+                           QStringLiteral("Diodo de libre circulación\t") + (circuit.freewheelingDiode ? QStringLiteral("sí") : QStringLiteral("no")) + QLatin1Char('\t')};
+    QCOMPARE(lines.mid(0, head.size()), head);
+    QCOMPARE(lines.contains(QStringLiteral("Diodo")), diode);
+    for (const QString& heading : {QStringLiteral("Ángulos"), QStringLiteral("Carga"), QStringLiteral("Fuente"), QStringLiteral("Tiristor T1")})
+        QVERIFY2(lines.contains(heading), qPrintable(heading));
+    for (const Expected& e : expected) {
+        const QString own = circuit.freewheelingDiode && (e.name.endsWith(QStringLiteral("β")) || e.name.endsWith(QStringLiteral("γ"))) ? QStringLiteral(" del tiristor") : QString();
+        const auto line = std::find_if(lines.begin(), lines.end(), [&e, &own](const QString& l) { return l.startsWith(e.name + own + QLatin1Char('\t')); });
+        QCOMPARE(line != lines.end(), e.group != QLatin1String("Diodo") || diode);
+        if (line == lines.end())
+            continue;
+        const QString cell = line->section(QLatin1Char('\t'), 1, 1);
+        if (!e.value) {
+            QCOMPARE(cell, QString());
+            continue;
+        }
+        bool ok = false;
+        const double value = QLocale().toDouble(cell, &ok);
+        QVERIFY2(ok && std::abs(value - *e.value) <= 5e-6 * std::abs(*e.value) + 1e-300, qPrintable(*line));
+        // The line follows its group's heading.
+        QVERIFY(lines.indexOf(e.group) < lines.indexOf(*line));
+    }
+}
+
+void TestAnalysisData::tableNamesWhole_data()
+{
+    QTest::addColumn<bool>("diode");
+    QTest::newRow("without the diode") << false;
+    QTest::newRow("with the diode: the thyristor's own angles") << true;
+}
+
+// At the window's default size every row's name and value are drawn whole.
+void TestAnalysisData::tableNamesWhole()
+{
+    QFETCH(bool, diode);
+
+    Open(45, diode);
+    Painted(m_window.get());
+    auto* table = Control<QTableWidget>("quantities");
+    QCOMPARE(table->horizontalScrollBar()->isVisible(), false);
+    // As the view draws a cell: inside its rectangle less the text's margins,
+    // cut short with an ellipsis where it does not fit.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isRowHidden(row))
+            continue;
+        // A group's heading spans the row.
+        const int columns = table->columnSpan(row, 0) == 3 ? 1 : 3;
+        for (int column = 0; column < columns; ++column) {
+            QTableWidgetItem* cell = table->item(row, column);
+            const int room = table->visualItemRect(cell).width() - 2 * margin;
+            QCOMPARE(QFontMetrics(cell->font()).elidedText(cell->text(), Qt::ElideRight, room), cell->text());
+        }
+    }
+    // The last column ends inside the viewport: nothing is scrolled out of sight.
+    QVERIFY(table->columnViewportPosition(2) + table->columnWidth(2) <= table->viewport()->width());
 }
 
 QTEST_MAIN(TestAnalysisData)

@@ -840,29 +840,29 @@ void TestAnalysisWindow::copyTable()
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.endsWith(QLatin1Char('\n')));
     const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 14); // the headers and thirteen quantities
     QCOMPARE(lines.first(), QStringLiteral("Magnitud\tValor\tUnidad"));
     const thyristor::Quantities q = Expected(kDefaults, 90);
-    const QList<double> expected{90, q.betaDegrees, q.gammaDegrees, q.thetaDegrees, q.ioAverage, q.ioRms,
-                                 q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor};
-    for (qsizetype row = 1; row < lines.size(); ++row) {
-        const QStringList cells = lines[row].split(QLatin1Char('\t'));
+    // The quantities of the first table, each on a line of its own after its group's heading.
+    const QList<std::pair<QString, double>> expected{
+        {kAlpha, 90}, {kBeta, q.betaDegrees}, {kGamma, q.gammaDegrees}, {QStringLiteral("Ángulo de la carga θ"), q.thetaDegrees}, {kAverage, q.ioAverage}, {kRms, q.ioRms}, {QStringLiteral("Corriente de pico"), q.ioPeak}, {kVoAverage, q.voAverage}, {QStringLiteral("Tensión eficaz en la carga"), q.voRms}, {QStringLiteral("Potencia en R"), q.power}, {QStringLiteral("Potencia aparente"), q.apparentPower}, {kPowerFactor, q.powerFactor}};
+    for (const auto& [name, value] : expected) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [&name](const QString& l) { return l.startsWith(name + QLatin1Char('\t')); });
+        QVERIFY2(line != lines.end(), qPrintable(name));
+        const QStringList cells = line->split(QLatin1Char('\t'));
         QCOMPARE(cells.size(), 3);
-        QVERIFY(!cells[0].isEmpty());
-        if (row - 1 < expected.size()) {
-            // A number the spreadsheet reads in the system's language: its decimal sign, no groups.
-            bool ok = false;
-            const double value = QLocale().toDouble(cells[1], &ok);
-            QVERIFY2(ok && Agrees(value, expected[row - 1]), qPrintable(lines[row]));
-            QVERIFY2(!cells[1].contains(QLocale().groupSeparator()) || QLocale().groupSeparator() == QLocale().decimalPoint(),
-                     qPrintable(lines[row]));
-        }
+        // A number the spreadsheet reads in the system's language: its decimal sign, no groups.
+        bool ok = false;
+        const double shown = QLocale().toDouble(cells[1], &ok);
+        QVERIFY2(ok && Agrees(shown, value), qPrintable(*line));
+        QVERIFY2(!cells[1].contains(QLocale().groupSeparator()) || QLocale().groupSeparator() == QLocale().decimalPoint(),
+                 qPrintable(*line));
     }
-    QCOMPARE(lines.last(), QStringLiteral("Conducción de la carga\tdiscontinua\t"));
-    QCOMPARE(lines[2].section(QLatin1Char('\t'), 2), QStringLiteral("°"));
+    QVERIFY(lines.contains(QStringLiteral("Conducción de la carga\tdiscontinua\t")));
+    const qsizetype angles = lines.indexOf(QStringLiteral("Ángulos"));
+    QVERIFY(angles > 0 && lines[angles + 1].startsWith(kAlpha + QLatin1Char('\t')));
     // Where the system writes decimal commas, so does the table.
     if (!qEnvironmentVariableIsEmpty("EXPECTED_NUMERIC_LOCALE"))
-        QVERIFY2(lines[2].contains(QLatin1Char(',')), qPrintable(lines[2]));
+        QVERIFY2(text.contains(QStringLiteral("185,")), qPrintable(text));
 }
 
 void TestAnalysisWindow::copySelection()
@@ -870,7 +870,10 @@ void TestAnalysisWindow::copySelection()
     Open(kDefaults);
     auto* table = Control<QTableWidget>("quantities");
     table->setFocus();
-    table->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+    int beta = 0;
+    while (!table->item(beta, 0)->text().startsWith(kBeta))
+        ++beta;
+    table->setRangeSelected(QTableWidgetSelectionRange(beta, 0, beta + 1, 1), true);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().chopped(1).split(QLatin1Char('\n'));
