@@ -28,6 +28,7 @@
 #include "chartlook.h"
 #include "commandcircuit.h"
 #include "fieldcheck.h"
+#include "harmonics.h"
 #include "figure.h"
 #include "marks.h"
 #include "nonfinite.h"
@@ -157,6 +158,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     waveform->setObjectName(QStringLiteral("exportWaveform"));
     QAction* characteristic = exportMenu->addAction(QStringLiteral("Característica de control (CSV)…"));
     characteristic->setObjectName(QStringLiteral("exportCharacteristic"));
+    QAction* harmonics = exportMenu->addAction(QStringLiteral("Armónicos (CSV)…"));
+    harmonics->setObjectName(QStringLiteral("exportHarmonics"));
     m_exportData->setMenu(exportMenu);
 
     // The values as a row of fields, each with its name and unit.
@@ -251,6 +254,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     connect(m_saveFigure, &QPushButton::clicked, this, &AnalysisWindow::SaveFigureAs);
     connect(waveform, &QAction::triggered, this, &AnalysisWindow::ExportWaveform);
     connect(characteristic, &QAction::triggered, this, &AnalysisWindow::ExportCharacteristic);
+    connect(harmonics, &QAction::triggered, this, &AnalysisWindow::ExportHarmonics);
     ApplyLook();
 }
 
@@ -478,31 +482,50 @@ void AnalysisWindow::ExportWaveform()
     if (!m_wave)
         return;
     const std::vector<thyristor::Sample> samples = m_wave->TwoPeriods(kWaveformSamples);
-    Export(QStringLiteral("forma-de-onda"), [&samples](QIODevice& device) { output::WriteWaveformCsv(samples, device); });
+    Export(QStringLiteral("forma-de-onda"), [this, &samples](QIODevice& device, output::CsvFormat format) {
+        output::WriteWaveformCsv(samples, device, format, m_wave->circuit());
+    });
 }
 
 void AnalysisWindow::ExportCharacteristic()
 {
+    // Its lines hold the circuit's values already.
     if (!m_rows.empty())
-        Export(QStringLiteral("caracteristica"), [this](QIODevice& device) { output::WriteAnalysisCsv(m_rows, device); });
+        Export(QStringLiteral("caracteristica"),
+               [this](QIODevice& device, output::CsvFormat format) { output::WriteAnalysisCsv(m_rows, device, format); });
 }
 
-void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODevice&)>& write)
+void AnalysisWindow::ExportHarmonics()
 {
+    if (!m_wave)
+        return;
+    const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(m_wave->circuit(), SpectrumChart::kLastHarmonic);
+    Export(QStringLiteral("armonicos"), [this, &harmonics](QIODevice& device, output::CsvFormat format) {
+        output::WriteHarmonicsCsv(harmonics, device, format, m_wave->circuit());
+    });
+}
+
+void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODevice&, output::CsvFormat)>& write)
+{
+    const QString plain = QStringLiteral("Valores separados por comas (*.csv)");
+    const QString spreadsheet = QStringLiteral("CSV para hoja de cálculo (punto y coma, coma decimal) (*.csv)");
+    if (m_csvFilter.isEmpty())
+        m_csvFilter = plain;
     const QString path = m_services.askSaveFileName(this, QStringLiteral("Exportar datos"),
                                                     ProposedName(stem, QStringLiteral("csv")),
-                                                    QStringLiteral("Archivos CSV (*.csv)"), nullptr);
+                                                    plain + QStringLiteral(";;") + spreadsheet, &m_csvFilter);
     if (path.isEmpty())
         return;
+    const output::CsvFormat format = m_csvFilter == spreadsheet ? output::CsvFormat::Spreadsheet : output::CsvFormat::Plain;
     // A value that is not finite is refused before the file's first byte, so
     // that an old file keeps its contents; it is said as it is, not as a
     // failed write.
     std::optional<QString> refused;
     const std::optional<QString> failure =
-        m_services.saveAtomically(path, [&write, &refused](QIODevice& device) -> std::optional<QString> {
+        m_services.saveAtomically(path, [&write, &refused, format](QIODevice& device) -> std::optional<QString> {
             try {
                 // A failed write is remembered by the save and refused when it ends.
-                write(device);
+                write(device, format);
             } catch (const output::NonFiniteValue& value) {
                 refused = QString::fromUtf8(value.what());
                 return refused;

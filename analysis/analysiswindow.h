@@ -13,6 +13,7 @@
 #include "analysis.h"
 #include "circuitparameters.h"
 #include "commandsource.h"
+#include "pointcsv.h"
 #include "waveform.h"
 #include "windowservices.h"
 
@@ -82,8 +83,10 @@ private:
     void SaveFigureAs();
     void ExportWaveform();
     void ExportCharacteristic();
-    // Asks for a file, proposing a name from the stem, and writes it through the atomic save.
-    void Export(const QString& stem, const std::function<void(QIODevice&)>& write);
+    void ExportHarmonics();
+    // Asks for a file and its format, plain or for a spreadsheet, proposing a
+    // name from the stem, and writes it through the atomic save.
+    void Export(const QString& stem, const std::function<void(QIODevice&, output::CsvFormat)>& write);
     // A save's message, if it failed.
     void WarnIfFailed(const std::optional<QString>& failure);
     void Warn(const QString& text);
@@ -120,6 +123,7 @@ private:
     thyristor::Circuit m_comingFor;
     std::optional<thyristor::Waveform> m_wave;
     bool m_stale = true;
+    QString m_csvFilter; // the last export's, which the next one offers
 };
 
 } // namespace analysis

@@ -192,29 +192,38 @@ bool WriteAnalysisCsv(const std::vector<thyristor::Quantities>& rows, QIODevice&
     return csv.Finish();
 }
 
-// A CSV whose every field is a number or empty.
+// A CSV whose every field is a number or empty, then the circuit's values if given.
 template <typename Row>
-bool WriteNumbers(const std::vector<Row>& rows, QIODevice& device, CsvFormat format, std::string_view header)
+bool WriteNumbers(const std::vector<Row>& rows, QIODevice& device, CsvFormat format, std::string_view header,
+                  const std::optional<thyristor::Circuit>& circuit)
 {
-    CsvLines csv(device, format, header);
+    const std::string withCircuit = std::string(header) + ',' + std::string(kCircuitColumns);
+    CsvLines csv(device, format, circuit ? std::string_view(withCircuit) : header);
     for (const Row& row : rows) {
         for (const std::optional<double>& number : Numbers(row))
             csv << number;
+        if (circuit) {
+            const thyristor::Circuit& c = *circuit;
+            csv << thyristor::KindName(c.kind) << c.alphaDegrees << c.emf << c.vm << c.f << c.r << c.l
+                << (c.freewheelingDiode ? 1.0 : 0.0);
+        }
         csv.EndLine();
     }
     return csv.Finish();
 }
 
-bool WriteWaveformCsv(const std::vector<thyristor::Sample>& samples, QIODevice& device, CsvFormat format)
+bool WriteWaveformCsv(const std::vector<thyristor::Sample>& samples, QIODevice& device, CsvFormat format,
+                      const std::optional<thyristor::Circuit>& circuit)
 {
     CheckWaveformCsv(samples);
-    return WriteNumbers(samples, device, format, kWaveformHeader);
+    return WriteNumbers(samples, device, format, kWaveformHeader, circuit);
 }
 
-bool WriteHarmonicsCsv(const std::vector<thyristor::Harmonic>& rows, QIODevice& device, CsvFormat format)
+bool WriteHarmonicsCsv(const std::vector<thyristor::Harmonic>& rows, QIODevice& device, CsvFormat format,
+                       const std::optional<thyristor::Circuit>& circuit)
 {
     CheckHarmonicsCsv(rows);
-    return WriteNumbers(rows, device, format, kHarmonicsHeader);
+    return WriteNumbers(rows, device, format, kHarmonicsHeader, circuit);
 }
 
 } // namespace output

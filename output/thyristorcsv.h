@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "analysis.h"
@@ -32,14 +34,20 @@ bool WriteAnalysisCsv(const std::vector<thyristor::Quantities>& rows, QIODevice&
                       CsvFormat format = CsvFormat::Plain, const RowsWritten& written = {});
 
 // Samples of the waveform, one line each: ωt in degrees, t, vs, vo, vt, i, is,
-// id and the two gate signals.
+// id and the two gate signals. Given a circuit, each line ends with its
+// values, so that a file says what it is of: its name, α, E, Vm, f, R, L
+// and the diode (kCircuitColumns); they are an analysed circuit's, finite.
 bool WriteWaveformCsv(const std::vector<thyristor::Sample>& samples, QIODevice& device,
-                      CsvFormat format = CsvFormat::Plain);
+                      CsvFormat format = CsvFormat::Plain, const std::optional<thyristor::Circuit>& circuit = {});
 
 // One line per harmonic n = 0 ... N: n, its frequency, the source current's
-// and the load voltage's RMS value and phase; the means for n = 0.
+// and the load voltage's RMS value and phase; the means for n = 0; the
+// circuit's values likewise.
 bool WriteHarmonicsCsv(const std::vector<thyristor::Harmonic>& rows, QIODevice& device,
-                       CsvFormat format = CsvFormat::Plain);
+                       CsvFormat format = CsvFormat::Plain, const std::optional<thyristor::Circuit>& circuit = {});
+
+// The names of a circuit's columns, after the waveform's or the harmonics'.
+inline constexpr std::string_view kCircuitColumns = "circuito,alfa_grados,fem_V,vm_V,f_Hz,r_ohm,l_H,diodo_libre";
 
 // The refusal of the writers alone: NonFiniteValue for the first value that
 // is not finite, so that nothing of several outputs need be written.

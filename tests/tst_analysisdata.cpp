@@ -15,6 +15,8 @@
 #include <QLineSeries>
 #include <QGraphicsTextItem>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
@@ -28,7 +30,10 @@
 #include "characteristicchart.h"
 #include "chartlook.h"
 #include "commandcircuit.h"
+#include "filebytes.h"
 #include "findcontrol.h"
+#include "menuchoice.h"
+#include "modalwatcher.h"
 #include "harmonics.h"
 #include "numericlocale.h"
 #include "quantitiestable.h"
@@ -114,6 +119,8 @@ private slots:
     void tableOfEveryCircuit();
     void tableNamesWhole_data();
     void tableNamesWhole();
+    void exportsInEitherFormat_data();
+    void exportsInEitherFormat();
 
 private:
     template <typename T>
@@ -127,6 +134,7 @@ private:
     QString m_nextPath; // what the save dialog answers first; then it is cancelled
     QString m_chosenFilter;
     QStringList m_askedNames;
+    QStringList m_offeredFilters; // the one the dialog started on, each time
     std::unique_ptr<AnalysisWindow> m_window;
 };
 
@@ -140,9 +148,11 @@ void TestAnalysisData::init()
     m_nextPath.clear();
     m_chosenFilter.clear();
     m_askedNames.clear();
+    m_offeredFilters.clear();
     analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
-    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString&, QString* selected) {
+    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString& filters, QString* selected) {
         m_askedNames << proposed;
+        m_offeredFilters << (selected && filters.split(QStringLiteral(";;")).contains(*selected) ? *selected : QString());
         if (selected && !m_chosenFilter.isEmpty())
             *selected = m_chosenFilter;
         return m_askedNames.size() == 1 ? m_nextPath : QString();
@@ -568,6 +578,94 @@ void TestAnalysisData::tableNamesWhole()
     }
     // The last column ends inside the viewport: nothing is scrolled out of sight.
     QVERIFY(table->columnViewportPosition(2) + table->columnWidth(2) <= table->viewport()->width());
+}
+
+void TestAnalysisData::exportsInEitherFormat_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::addColumn<QString>("header"); // the plain one
+    QTest::addColumn<int>("lines");      // after the header
+
+    const QString waveform = QStringLiteral("theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2,circuito,alfa_grados,fem_V,vm_V,f_Hz,r_ohm,l_H,diodo_libre");
+    const QString harmonics = QStringLiteral("n,frecuencia_Hz,is_eficaz_A,is_fase_grados,vo_eficaz_V,vo_fase_grados,circuito,alfa_grados,fem_V,vm_V,f_Hz,r_ohm,l_H,diodo_libre");
+    QTest::newRow("waveform, plain") << "exportWaveform" << false << waveform << 3601;
+    QTest::newRow("waveform, spreadsheet") << "exportWaveform" << true << waveform << 3601;
+    QTest::newRow("harmonics, plain") << "exportHarmonics" << false << harmonics << SpectrumChart::kLastHarmonic + 1;
+    QTest::newRow("harmonics, spreadsheet") << "exportHarmonics" << true << harmonics << SpectrumChart::kLastHarmonic + 1;
+    QTest::newRow("characteristic, spreadsheet") << "exportCharacteristic" << true << QString() << 181;
+}
+
+// Each export in the format chosen, its lines with the circuit's values; the next export offers the same format.
+void TestAnalysisData::exportsInEitherFormat()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, spreadsheet);
+    QFETCH(QString, header);
+    QFETCH(int, lines);
+
+    QTemporaryDir folder;
+    m_nextPath = folder.filePath(QStringLiteral("datos.csv"));
+    const QString plainFilter = QStringLiteral("Valores separados por comas (*.csv)");
+    const QString spreadsheetFilter = QStringLiteral("CSV para hoja de cálculo (punto y coma, coma decimal) (*.csv)");
+    m_chosenFilter = spreadsheet ? spreadsheetFilter : plainFilter;
+    Open(60, true);
+    ChooseWhenShown(action);
+    ModalWatcher watcher;
+    QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
+    QTRY_COMPARE(m_askedNames.size(), 1);
+    QCOMPARE(watcher.messages.size(), 0);
+    QCOMPARE(m_offeredFilters, QStringList{plainFilter});
+
+    const char separator = spreadsheet ? ';' : ',';
+    const QList<QByteArray> written = ReadAll(m_nextPath).split('\n');
+    QCOMPARE(written.size(), lines + 2);
+    QVERIFY(written.last().isEmpty());
+    QList<QByteArray> names = written.first().split(separator);
+    if (!header.isEmpty())
+        QCOMPARE(QString::fromLatin1(written.first()), QString(header).replace(QLatin1Char(','), QLatin1Char(separator)));
+    const thyristor::Circuit circuit = analysis::CircuitOf(kDefaults, 60, true);
+    const auto column = [&names](const char* name) { return names.indexOf(QByteArray(name)); };
+    // The format's decimal sign, and no other; not a number otherwise.
+    const auto number = [spreadsheet](QByteArray field) {
+        if (spreadsheet && field.contains('.'))
+            return std::nan("");
+        if (spreadsheet)
+            field.replace(',', '.');
+        bool ok = false;
+        const double value = QLocale::c().toDouble(QString::fromLatin1(field), &ok);
+        return ok ? value : std::nan("");
+    };
+    std::vector<thyristor::Harmonic> expected;
+    if (action == QLatin1String("exportHarmonics"))
+        expected = thyristor::Harmonics(circuit, SpectrumChart::kLastHarmonic);
+    for (qsizetype k = 1; k + 1 < written.size(); ++k) {
+        const QList<QByteArray> fields = written[k].split(separator);
+        QCOMPARE(fields.size(), names.size());
+        // The circuit's values as columns of every line.
+        QCOMPARE(fields[column("circuito")], QByteArray("media-onda"));
+        QCOMPARE(number(fields[column("vm_V")]), circuit.vm);
+        QCOMPARE(number(fields[column("f_Hz")]), circuit.f);
+        QCOMPARE(number(fields[column("r_ohm")]), circuit.r);
+        QCOMPARE(number(fields[column("l_H")]), circuit.l);
+        QCOMPARE(number(fields[column("fem_V")]), circuit.emf);
+        QCOMPARE(fields[column("diodo_libre")], QByteArray("1"));
+        if (action != QLatin1String("exportCharacteristic"))
+            QCOMPARE(number(fields[column("alfa_grados")]), 60.0);
+        if (!expected.empty()) {
+            const thyristor::Harmonic& h = expected[std::size_t(k - 1)];
+            QCOMPARE(number(fields[0]), double(h.n));
+            QCOMPARE(number(fields[2]), h.isRms);
+            QCOMPARE(number(fields[4]), h.voRms);
+        }
+    }
+
+    // The next export starts on the format this one wrote.
+    m_askedNames.clear();
+    ChooseWhenShown(action);
+    QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
+    QTRY_COMPARE(m_askedNames.size(), 1);
+    QCOMPARE(m_offeredFilters.last(), m_chosenFilter);
 }
 
 QTEST_MAIN(TestAnalysisData)

@@ -30,6 +30,7 @@
 #include "analysis.h"
 #include "analysisservices.h"
 #include "analysiswindow.h"
+#include "menuchoice.h"
 #include "chartlook.h"
 #include "commandcircuit.h"
 #include "filebytes.h"
@@ -112,25 +113,6 @@ QString ShortestQ(double value)
     char text[32];
     const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
     return QString::fromLatin1(text, end - text);
-}
-
-// Clicks a menu's item once the menu is up.
-void ChooseWhenShown(const QString& objectName)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, objectName] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->deleteLater();
-        timer->stop();
-        auto* action = menu->findChild<QAction*>(objectName);
-        if (action && menu->actions().contains(action))
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        else
-            menu->close();
-    });
-    timer->start(20);
 }
 
 constexpr double kPi = std::numbers::pi;
@@ -1072,13 +1054,16 @@ void TestAnalysisWindow::exportData()
     QVERIFY(lines.last().isEmpty()); // LF after every line, the last one too
     const thyristor::Circuit circuit = analysis::CircuitOf(kDefaults, 90, diode);
     if (action == QLatin1String("exportWaveform")) {
-        QCOMPARE(lines.first(), QByteArray("theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2"));
+        QCOMPARE(lines.first(), QByteArray("theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2,"
+                                           "circuito,alfa_grados,fem_V,vm_V,f_Hz,r_ohm,l_H,diodo_libre"));
         QCOMPARE(lines.size(), 3601 + 2);
         const thyristor::Waveform wave(circuit);
         for (qsizetype k = 1; k + 1 < lines.size(); ++k) {
             const QList<QByteArray> fields = lines[k].split(',');
-            QCOMPARE(fields.size(), 10);
-            for (const QByteArray& field : fields)
+            QCOMPARE(fields.size(), 18);
+            // The circuit's values on every line.
+            QCOMPARE(fields.mid(10), QByteArray("media-onda,90,0,2000,0.165,1000,100,").append(diode ? '1' : '0').split(','));
+            for (const QByteArray& field : fields.mid(0, 10))
                 QVERIFY2(Shortest(field.toStdString()), field.constData());
             const double theta = Parse(fields[0].toStdString());
             QCOMPARE(theta, 720.0 * static_cast<double>(k - 1) / 3600);
