@@ -97,6 +97,17 @@ int PixelsOfColour(const QImage& image, int x, QRgb colour)
     return count;
 }
 
+// The chart's items of this kind and tag that are shown.
+template <typename Item>
+QList<Item*> ItemsOf(QChart* chart, const char* tag)
+{
+    QList<Item*> items;
+    for (QGraphicsItem* item : chart->childItems())
+        if (auto* kind = dynamic_cast<Item*>(item); kind && kind->isVisible() && item->data(0) == QLatin1String(tag))
+            items << kind;
+    return items;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(thyristor::Circuit)
@@ -355,10 +366,7 @@ void TestAnalysisData::characteristicOfEveryCircuit()
 
     const std::vector<CharacteristicChart::Boundary> found = CharacteristicChart::ConductionBoundaries(rows);
     QCOMPARE(int(found.size()), boundaries);
-    QList<QGraphicsLineItem*> lines;
-    for (QGraphicsItem* item : chart->childItems())
-        if (auto* line = dynamic_cast<QGraphicsLineItem*>(item); line && line->isVisible() && item->data(0) == QStringLiteral("boundary"))
-            lines << line;
+    const QList<QGraphicsLineItem*> lines = ItemsOf<QGraphicsLineItem>(chart, "boundary");
     QCOMPARE(int(lines.size()), boundaries);
     for (std::size_t k = 0; k < found.size(); ++k) {
         const double b = found[k].degrees;
@@ -370,10 +378,7 @@ void TestAnalysisData::characteristicOfEveryCircuit()
         QVERIFY(lines[qsizetype(k)]->pen().style() == Qt::DashLine);
     }
     // The labels say which side is which, whole inside the plot.
-    QList<QGraphicsSimpleTextItem*> labels;
-    for (QGraphicsItem* item : chart->childItems())
-        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible() && item->data(0) == QStringLiteral("boundary"))
-            labels << text;
+    const QList<QGraphicsSimpleTextItem*> labels = ItemsOf<QGraphicsSimpleTextItem>(chart, "boundary");
     QCOMPARE(int(labels.size()), boundaries);
     for (std::size_t k = 0; k < found.size(); ++k) {
         QGraphicsSimpleTextItem* label = labels[qsizetype(k)];
@@ -383,13 +388,11 @@ void TestAnalysisData::characteristicOfEveryCircuit()
 
     const auto range = CharacteristicChart::InverterRange(rows);
     QCOMPARE(range.has_value(), inverter);
-    QGraphicsRectItem* shade = nullptr;
-    for (QGraphicsItem* item : chart->childItems())
-        if (auto* rect = dynamic_cast<QGraphicsRectItem*>(item); rect && item->data(0) == QStringLiteral("inverter"))
-            shade = rect;
-    QVERIFY(shade);
-    QCOMPARE(shade->isVisible(), inverter);
+    const QList<QGraphicsRectItem*> shades = ItemsOf<QGraphicsRectItem>(chart, "inverter");
+    QCOMPARE(shades.size(), qsizetype(inverter ? 1 : 0));
+    QCOMPARE(ItemsOf<QGraphicsSimpleTextItem>(chart, "inverter").size(), shades.size());
     if (inverter) {
+        QGraphicsRectItem* shade = shades.first();
         const auto [from, to] = *range;
         QVERIFY(at(from - 0.01).voAverage >= 0);
         QVERIFY(at(from + 0.01).voAverage < 0);
