@@ -7,6 +7,8 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QPen>
 #include <QValueAxis>
@@ -24,6 +26,9 @@ QString FactorText(const std::optional<double>& value)
     return value ? ValueText(*value) : QStringLiteral("—");
 }
 
+// Above the title, in pixels.
+constexpr qreal kEdge = 4;
+
 std::size_t IndexOf(SpectrumChart::Of of)
 {
     return of == SpectrumChart::Of::SourceCurrent ? 0 : 1;
@@ -36,7 +41,11 @@ SpectrumChart::SpectrumChart()
     , m_bars(new QBarSet(QString(), this))
     , m_order(new QValueAxis(this))
     , m_value(new QValueAxis(this))
+    , m_title(new QGraphicsSimpleTextItem(this))
 {
+    m_title->setData(0, QStringLiteral("title"));
+    // The chart's size changes its plot area too.
+    connect(this, &QChart::plotAreaChanged, this, &SpectrumChart::PlaceTitle);
     m_series->append(m_bars);
     m_series->setBarWidth(0.6);
     addSeries(m_series);
@@ -62,7 +71,7 @@ QString SpectrumChart::TitleText(const thyristor::Quantities& at, Of of)
 {
     const QString what = of == Of::SourceCurrent ? QStringLiteral("Armónicos de la corriente de la fuente is")
                                                  : QStringLiteral("Armónicos de la tensión en la carga vo");
-    return QStringLiteral("%1<br>THD de is = %2, factor de distorsión = %3<br>factor de desplazamiento = %4")
+    return QStringLiteral("%1\nTHD de is = %2, factor de distorsión = %3\nfactor de desplazamiento = %4")
         .arg(what, FactorText(at.thd), FactorText(at.distortionFactor), FactorText(at.displacementFactor));
 }
 
@@ -123,8 +132,18 @@ void SpectrumChart::ShowBars()
     }
     SetRoundRange(*m_value, m_bound[k], m_signed[k]);
     const QString title = m_at ? TitleText(*m_at, m_of) : QString();
-    if (this->title() != title)
-        setTitle(title);
+    if (m_title->text() != title) {
+        m_title->setText(title);
+        PlaceTitle();
+    }
+}
+
+void SpectrumChart::PlaceTitle()
+{
+    // Centred in the chart as far as it fits, on whole pixels, where the text is crisp.
+    const QPointF at(std::round(std::max(kEdge, (size().width() - m_title->boundingRect().width()) / 2)), kEdge);
+    if (m_title->pos() != at)
+        m_title->setPos(at);
 }
 
 void SpectrumChart::Clear()
@@ -137,6 +156,14 @@ void SpectrumChart::Clear()
 void SpectrumChart::SetLook(const ChartLook& look)
 {
     ApplyLook(*this, look);
+    m_title->setFont(titleFont());
+    m_title->setBrush(look.text);
+    m_title->setPen(Qt::NoPen);
+    // Room for the title's three lines above the plot.
+    QMargins margins = this->margins();
+    margins.setTop(static_cast<int>(std::ceil(2 * kEdge + 3 * QFontMetricsF(titleFont()).lineSpacing())));
+    setMargins(margins);
+    PlaceTitle();
     // The colours of the load's current and voltage on the waveforms.
     m_colours = {look.waveform[3], look.waveform[1]};
     SetOf(m_of);

@@ -13,6 +13,7 @@
 
 class QBarSeries;
 class QBarSet;
+class QGraphicsSimpleTextItem;
 class QValueAxis;
 
 namespace analysis {
@@ -22,7 +23,9 @@ struct ChartLook;
 // The spectrum of the source's current or of the load's voltage: one bar per
 // harmonic's RMS value, n = 1 … kLastHarmonic, and the mean at n = 0; the
 // title gives the source current's THD and its distortion and displacement
-// factors.
+// factors. The title is an item of the chart in the room its top margin
+// keeps, so that a change of its numbers repaints its text alone, where the
+// chart's own title would lay the whole chart out again.
 class SpectrumChart : public QChart {
 public:
     enum class Of { SourceCurrent,
@@ -42,13 +45,14 @@ public:
     void Clear();
     void SetLook(const ChartLook& look);
 
-    // The chart's title for this analysis.
+    // The chart's title for this analysis, three lines.
     static QString TitleText(const thyristor::Quantities& at, Of of);
 
     static constexpr int kLastHarmonic = 40;
 
 private:
     void ShowBars();
+    void PlaceTitle();
     // The axis' bounds, to reach these harmonics too.
     void Widen(const std::vector<thyristor::Harmonic>& harmonics);
 
@@ -56,6 +60,7 @@ private:
     QBarSet* m_bars;
     QValueAxis* m_order;
     QValueAxis* m_value;
+    QGraphicsSimpleTextItem* m_title;
     Of m_of = Of::SourceCurrent;
     std::vector<thyristor::Harmonic> m_harmonics;
     std::optional<thyristor::Quantities> m_at;

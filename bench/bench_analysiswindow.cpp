@@ -37,8 +37,9 @@ QWidget* Viewport(const QWidget& window, const char* name)
 }
 
 // One step of the α slider as a drag makes it, until the window shows the
-// result: the analysis, the waveforms, the table and the characteristic's
-// mark, and the repaint of both charts and the table on screen (offscreen).
+// result: the analysis, the waveforms, the table, the spectrum and the
+// characteristic's mark, and the repaint of the three charts and the table on
+// screen (offscreen).
 // The argument is the window's width; its height follows in the same ratio
 // as the default 1120 × 760.
 void BM_SliderUpdate(benchmark::State& state)
@@ -56,9 +57,11 @@ void BM_SliderUpdate(benchmark::State& state)
     QWidget* waveform = Viewport(window, "waveformView");
     QWidget* characteristic = Viewport(window, "characteristicView");
     QWidget* table = Viewport(window, "quantities");
+    QWidget* spectrum = Viewport(window, "spectrumView");
     PaintCounter waveformPaints({waveform});
     PaintCounter characteristicPaints({characteristic});
     PaintCounter tablePaints({table});
+    PaintCounter spectrumPaints({spectrum});
     // Through the conducting range and back, a tenth of a degree at a time.
     int tenths = 0;
     int direction = 1;
@@ -66,10 +69,10 @@ void BM_SliderUpdate(benchmark::State& state)
         if (tenths + direction < 0 || tenths + direction > 1800)
             direction = -direction;
         tenths += direction;
-        const int before[] = {waveformPaints.paints, characteristicPaints.paints, tablePaints.paints};
+        const int before[] = {waveformPaints.paints, characteristicPaints.paints, tablePaints.paints, spectrumPaints.paints};
         slider->setValue(tenths);
         while (waveformPaints.paints == before[0] || characteristicPaints.paints == before[1]
-               || tablePaints.paints == before[2])
+               || tablePaints.paints == before[2] || spectrumPaints.paints == before[3])
             QCoreApplication::processEvents();
     }
     state.SetLabel(state.range(1) != 0 ? "with the diode" : "without the diode");

@@ -35,6 +35,7 @@
 #include "menuchoice.h"
 #include "modalwatcher.h"
 #include "harmonics.h"
+#include "marks.h"
 #include "numericlocale.h"
 #include "quantitiestable.h"
 #include "spectrumchart.h"
@@ -237,7 +238,9 @@ void TestAnalysisData::spectrumOfEveryCircuit()
     // The fundamental is the largest harmonic of a current that flows at all.
     if (!voltage)
         QVERIFY(bars->at(1) > 0);
-    const QString title = chart->title();
+    const QList<QGraphicsSimpleTextItem*> titles = ItemsOf<QGraphicsSimpleTextItem>(chart, "title");
+    QCOMPARE(titles.size(), qsizetype(1));
+    const QString title = titles.first()->text();
     QVERIFY2(title.startsWith(voltage ? QStringLiteral("Armónicos de la tensión en la carga vo")
                                       : QStringLiteral("Armónicos de la corriente de la fuente is")),
              qPrintable(title));
@@ -298,12 +301,14 @@ void TestAnalysisData::spectrumFollowsAlpha()
         QVERIFY2(std::abs(painted - expected) <= 2 * ratio + 1,
                  qPrintable(QStringLiteral("n = %1: %2 px painted, %3 px expected").arg(n).arg(painted).arg(expected)));
     }
-    // The title whole as drawn at the default size, not cut short.
-    QStringList drawn;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible() && text->toPlainText().startsWith(QStringLiteral("Armónicos")))
-            drawn << text->toPlainText();
-    QCOMPARE(drawn, QStringList{QString(chart->title()).replace(QStringLiteral("<br>"), QStringLiteral("\n"))});
+    // The title whole inside the chart, above the plot, at the default size.
+    const QList<QGraphicsSimpleTextItem*> titles = ItemsOf<QGraphicsSimpleTextItem>(chart, "title");
+    QCOMPARE(titles.size(), qsizetype(1));
+    const QRectF title = titles.first()->sceneBoundingRect();
+    QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(title));
+    QVERIFY(title.bottom() <= chart->plotArea().top());
+    QCOMPARE(titles.first()->text().count(QLatin1Char('\n')), 2);
+    QVERIFY(titles.first()->text().contains(analysis::ValueText(*thyristor::Analyse(analysis::CircuitOf(kDefaults, to, diode)).thd)));
     if (!qEnvironmentVariableIsEmpty("SAVE_GRABS"))
         Painted(m_window.get()).save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/spectrum.png"));
 }

@@ -827,7 +827,9 @@ void TestAnalysisWindow::copyTable()
     // The quantities of the first table, each on a line of its own after its group's heading.
     const QList<std::pair<QString, double>> expected{
         {kAlpha, 90}, {kBeta, q.betaDegrees}, {kGamma, q.gammaDegrees}, {QStringLiteral("Ángulo de la carga θ"), q.thetaDegrees}, {kAverage, q.ioAverage}, {kRms, q.ioRms}, {QStringLiteral("Corriente de pico"), q.ioPeak}, {kVoAverage, q.voAverage}, {QStringLiteral("Tensión eficaz en la carga"), q.voRms}, {QStringLiteral("Potencia en R"), q.power}, {QStringLiteral("Potencia aparente"), q.apparentPower}, {kPowerFactor, q.powerFactor}};
-    for (const auto& [name, value] : expected) {
+    for (const auto& entry : expected) {
+        const QString& name = entry.first;
+        const double value = entry.second;
         const auto line = std::find_if(lines.begin(), lines.end(), [&name](const QString& l) { return l.startsWith(name + QLatin1Char('\t')); });
         QVERIFY2(line != lines.end(), qPrintable(name));
         const QStringList cells = line->split(QLatin1Char('\t'));
