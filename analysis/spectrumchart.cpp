@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QBarSeries>
-#include <QBarSet>
 #include <QFontMetricsF>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QPen>
@@ -28,6 +28,10 @@ QString FactorText(const std::optional<double>& value)
 
 // Above the title, in pixels.
 constexpr qreal kEdge = 4;
+// A bar's width, of the room between two orders.
+constexpr qreal kBarWidth = 0.6;
+// Over the grid, under the axes (see marks.cpp).
+constexpr qreal kBarDepth = 2.6;
 
 std::size_t IndexOf(SpectrumChart::Of of)
 {
@@ -37,19 +41,21 @@ std::size_t IndexOf(SpectrumChart::Of of)
 } // namespace
 
 SpectrumChart::SpectrumChart()
-    : m_series(new QBarSeries(this))
-    , m_bars(new QBarSet(QString(), this))
-    , m_order(new QValueAxis(this))
+    : m_order(new QValueAxis(this))
     , m_value(new QValueAxis(this))
     , m_title(new QGraphicsSimpleTextItem(this))
+    , m_bars(new QGraphicsPathItem(this))
 {
     m_title->setData(0, QStringLiteral("title"));
+    m_bars->setData(0, QStringLiteral("bars"));
+    m_bars->setZValue(kBarDepth);
+    m_bars->setPen(Qt::NoPen);
     // The chart's size changes its plot area too.
-    connect(this, &QChart::plotAreaChanged, this, &SpectrumChart::PlaceTitle);
-    m_series->append(m_bars);
-    m_series->setBarWidth(0.6);
-    addSeries(m_series);
-    // The bars stand at their index, which is the harmonic's order.
+    connect(this, &QChart::plotAreaChanged, this, [this] {
+        PlaceTitle();
+        PlaceBars();
+    });
+    // The bars stand at their order.
     m_order->setTitleText(QStringLiteral("Orden del armónico n (0: valor medio)"));
     m_order->setRange(-1, kLastHarmonic + 1);
     m_order->setTickType(QValueAxis::TicksDynamic);
@@ -59,11 +65,7 @@ SpectrumChart::SpectrumChart()
     m_value->setLabelFormat(QStringLiteral("%g"));
     addAxis(m_order, Qt::AlignBottom);
     addAxis(m_value, Qt::AlignLeft);
-    m_series->attachAxis(m_order);
-    m_series->attachAxis(m_value);
     legend()->hide();
-    for (int n = 0; n <= kLastHarmonic; ++n)
-        m_bars->append(0);
     SetOf(Of::SourceCurrent);
 }
 
@@ -111,31 +113,49 @@ void SpectrumChart::SetOf(Of of)
     m_of = of;
     const std::size_t k = IndexOf(of);
     m_value->setTitleText(of == Of::SourceCurrent ? QStringLiteral("Valor eficaz (A)") : QStringLiteral("Valor eficaz (V)"));
-    if (m_colours[k].isValid()) {
-        m_bars->setColor(m_colours[k]);
-        m_bars->setBorderColor(m_colours[k]);
-    }
+    if (m_colours[k].isValid())
+        m_bars->setBrush(m_colours[k]);
     ShowBars();
 }
 
 void SpectrumChart::ShowBars()
 {
     const std::size_t k = IndexOf(m_of);
-    for (int n = 0; n <= kLastHarmonic; ++n) {
-        const auto at = static_cast<std::size_t>(n);
-        double value = 0;
-        if (at < m_harmonics.size())
-            value = m_of == Of::SourceCurrent ? m_harmonics[at].isRms : m_harmonics[at].voRms;
-        // Each change repaints the series; while α moves most bars change, the rest stay.
-        if (m_bars->at(n) != value)
-            m_bars->replace(n, value);
+    for (std::size_t n = 0; n < m_values.size(); ++n) {
+        m_values[n] = 0;
+        if (n < m_harmonics.size())
+            m_values[n] = m_of == Of::SourceCurrent ? m_harmonics[n].isRms : m_harmonics[n].voRms;
     }
     SetRoundRange(*m_value, m_bound[k], m_signed[k]);
+    PlaceBars();
     const QString title = m_at ? TitleText(*m_at, m_of) : QString();
     if (m_title->text() != title) {
         m_title->setText(title);
         PlaceTitle();
     }
+}
+
+void SpectrumChart::PlaceBars()
+{
+    const QRectF plot = plotArea();
+    const auto x = [this, &plot](double order) {
+        return plot.left() + (order - m_order->min()) / (m_order->max() - m_order->min()) * plot.width();
+    };
+    const auto y = [this, &plot](double value) {
+        return plot.bottom() - (value - m_value->min()) / (m_value->max() - m_value->min()) * plot.height();
+    };
+    // On whole pixels, where the bars' edges are crisp.
+    const qreal foot = std::round(y(0));
+    QPainterPath bars;
+    for (std::size_t n = 0; n < m_values.size(); ++n) {
+        const double order = static_cast<double>(n);
+        const qreal top = std::round(y(m_values[n]));
+        if (top == foot)
+            continue;
+        bars.addRect(QRectF(QPointF(std::round(x(order - kBarWidth / 2)), std::min(top, foot)),
+                            QPointF(std::round(x(order + kBarWidth / 2)), std::max(top, foot))));
+    }
+    m_bars->setPath(bars);
 }
 
 void SpectrumChart::PlaceTitle()

@@ -11,8 +11,7 @@
 #include "analysis.h"
 #include "harmonics.h"
 
-class QBarSeries;
-class QBarSet;
+class QGraphicsPathItem;
 class QGraphicsSimpleTextItem;
 class QValueAxis;
 
@@ -23,13 +22,15 @@ struct ChartLook;
 // The spectrum of the source's current or of the load's voltage: one bar per
 // harmonic's RMS value, n = 1 … kLastHarmonic, and the mean at n = 0; the
 // title gives the source current's THD and its distortion and displacement
-// factors. The title is an item of the chart in the room its top margin
-// keeps, so that a change of its numbers repaints its text alone, where the
-// chart's own title would lay the whole chart out again.
+// factors. The bars are one path and the title one text, items of the chart
+// (the title in the room its top margin keeps): a change of α repaints them
+// alone, where a bar series lays every bar out again for each bar that
+// changes and the chart's own title lays the whole chart out again.
 class SpectrumChart : public QChart {
 public:
     enum class Of { SourceCurrent,
                     LoadVoltage };
+    static constexpr int kLastHarmonic = 40;
 
     SpectrumChart();
 
@@ -45,22 +46,25 @@ public:
     void Clear();
     void SetLook(const ChartLook& look);
 
+    // The bars' values shown, n = 0 … kLastHarmonic.
+    const std::array<double, kLastHarmonic + 1>& bars() const { return m_values; }
+
     // The chart's title for this analysis, three lines.
     static QString TitleText(const thyristor::Quantities& at, Of of);
-
-    static constexpr int kLastHarmonic = 40;
 
 private:
     void ShowBars();
     void PlaceTitle();
+    // The bars where the plot area now is.
+    void PlaceBars();
     // The axis' bounds, to reach these harmonics too.
     void Widen(const std::vector<thyristor::Harmonic>& harmonics);
 
-    QBarSeries* m_series;
-    QBarSet* m_bars;
     QValueAxis* m_order;
     QValueAxis* m_value;
     QGraphicsSimpleTextItem* m_title;
+    QGraphicsPathItem* m_bars;
+    std::array<double, kLastHarmonic + 1> m_values{};
     Of m_of = Of::SourceCurrent;
     std::vector<thyristor::Harmonic> m_harmonics;
     std::optional<thyristor::Quantities> m_at;

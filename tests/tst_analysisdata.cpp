@@ -4,12 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsLineItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -224,20 +223,16 @@ void TestAnalysisData::spectrumOfEveryCircuit()
     if (voltage)
         chart->SetOf(SpectrumChart::Of::LoadVoltage);
 
-    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
-    QVERIFY(series);
-    QBarSet* bars = series->barSets().first();
-    QCOMPARE(bars->count(), SpectrumChart::kLastHarmonic + 1);
+    const auto& bars = chart->bars();
     auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
-    for (int n = 0; n <= SpectrumChart::kLastHarmonic; ++n) {
-        const thyristor::Harmonic& h = harmonics[static_cast<std::size_t>(n)];
-        const double expected = voltage ? h.voRms : h.isRms;
-        QCOMPARE(bars->at(n), expected);
-        QVERIFY2(bars->at(n) >= axis->min() && bars->at(n) <= axis->max(), qPrintable(QString::number(n)));
+    for (std::size_t n = 0; n < bars.size(); ++n) {
+        const thyristor::Harmonic& h = harmonics[n];
+        QCOMPARE(bars[n], voltage ? h.voRms : h.isRms);
+        QVERIFY2(bars[n] >= axis->min() && bars[n] <= axis->max(), qPrintable(QString::number(n)));
     }
-    // The fundamental is the largest harmonic of a current that flows at all.
+    // A current that flows has a fundamental.
     if (!voltage)
-        QVERIFY(bars->at(1) > 0);
+        QVERIFY(bars[1] > 0);
     const QList<QGraphicsSimpleTextItem*> titles = ItemsOf<QGraphicsSimpleTextItem>(chart, "title");
     QCOMPARE(titles.size(), qsizetype(1));
     const QString title = titles.first()->text();
@@ -289,13 +284,22 @@ void TestAnalysisData::spectrumFollowsAlpha()
     const std::vector<thyristor::Harmonic> harmonics =
         thyristor::Harmonics(analysis::CircuitOf(kDefaults, to, diode), SpectrumChart::kLastHarmonic);
     QChart* chart = view->chart();
-    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
-    const QRgb colour = series->barSets().first()->color().rgb();
+    const QList<QGraphicsPathItem*> bars = ItemsOf<QGraphicsPathItem>(chart, "bars");
+    QCOMPARE(bars.size(), qsizetype(1));
+    const QRgb colour = bars.first()->brush().color().rgb();
     const qreal ratio = after.devicePixelRatio();
+    // The axes' scales over the plot.
+    auto* order = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
+    auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    const QRectF plot = chart->plotArea();
+    const auto position = [&](double n, double value) {
+        return view->mapFromScene(QPointF(plot.left() + (n - order->min()) / (order->max() - order->min()) * plot.width(),
+                                          plot.bottom() - (value - axis->min()) / (axis->max() - axis->min()) * plot.height()));
+    };
     for (const int n : {1, 3}) {
         const double value = voltage ? harmonics[std::size_t(n)].voRms : harmonics[std::size_t(n)].isRms;
-        const QPointF top = view->mapFromScene(chart->mapToPosition(QPointF(n, value), series));
-        const QPointF foot = view->mapFromScene(chart->mapToPosition(QPointF(n, 0), series));
+        const QPointF top = position(n, value);
+        const QPointF foot = position(n, 0);
         const int painted = PixelsOfColour(after, static_cast<int>(std::lround(top.x() * ratio)), colour);
         const double expected = (foot.y() - top.y()) * ratio;
         QVERIFY2(std::abs(painted - expected) <= 2 * ratio + 1,
