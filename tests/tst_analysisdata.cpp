@@ -315,6 +315,16 @@ void TestAnalysisData::spectrumFollowsAlpha()
     QVERIFY(titles.first()->text().contains(analysis::ValueText(*thyristor::Analyse(analysis::CircuitOf(kDefaults, to, diode)).thd)));
     if (!qEnvironmentVariableIsEmpty("SAVE_GRABS"))
         Painted(m_window.get()).save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/spectrum.png"));
+
+    // Switched to the other quantity: its bars, painted as a new layout paints them.
+    auto* spectrum = static_cast<SpectrumChart*>(chart);
+    Control<QComboBox>("spectrumOf")->setCurrentIndex(voltage ? 0 : 1);
+    for (std::size_t n = 0; n < spectrum->bars().size(); ++n)
+        QCOMPARE(spectrum->bars()[n], voltage ? harmonics[n].isRms : harmonics[n].voRms);
+    QVERIFY(ItemsOf<QGraphicsSimpleTextItem>(chart, "title").first()->text().startsWith(voltage ? QStringLiteral("Armónicos de la corriente de la fuente is") : QStringLiteral("Armónicos de la tensión en la carga vo")));
+    const QImage switched = Painted(view);
+    QVERIFY(switched != after);
+    QCOMPARE(switched, PaintedAfterRelayout(m_window.get(), view));
 }
 
 void TestAnalysisData::characteristicOfEveryCircuit_data()
