@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace plotting {
@@ -17,6 +19,16 @@ inline constexpr Colour kMagenta = 0xFF00FF;
 constexpr int RedOf(Colour c) { return static_cast<int>(c & 0xFFu); }
 constexpr int GreenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFFu); }
 constexpr int BlueOf(Colour c) { return static_cast<int>((c >> 16) & 0xFFu); }
+
+// Plot coordinates are single precision; a value beyond float's range is held
+// at its edge (far outside any plot, so clipped) rather than converted with
+// undefined behaviour, or narrowed into an infinity. Branch-free: a run takes
+// it twice per step.
+inline float Narrow(double value)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -kMax, kMax));
+}
 
 // A drawing area in user coordinates. Every drawing of the program goes
 // through these seven operations; an implementation reports a failure by

@@ -2,9 +2,7 @@
 
 #include "circuitrun.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "runtimeerror.h"
 #include "vectorstate.h"
@@ -51,15 +49,6 @@ inline void CheckQuotient(double value, double dividend, double divisor)
         RaiseForQuotient(value, dividend, divisor);
 }
 
-// Plot coordinates are single precision; a value beyond float's range is held
-// at its edge (far outside any plot, so clipped) rather than converted with
-// undefined behaviour. Branch-free: it runs twice per step.
-float Narrow(double value)
-{
-    constexpr double kMax = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -kMax, kMax));
-}
-
 // The loop comes twice, with and without a point sink, so that a run that
 // only draws pays nothing for the sink: measured at some 5 % a step.
 template <bool kWithPoints>
@@ -74,10 +63,10 @@ void Run(const CircuitParameters& parameters, plotting::PlotSurface& pic1,
     // Read once: the surfaces are called in between, and they could alias.
     const bool observed = static_cast<bool>(progress);
 
-    const double omega = parameters.f * 6.2832;
+    const double omega = parameters.f * kTwoPi;
     Check(omega);
-    const double h = 3.1416 / N;
-    CheckQuotient(h, 3.1416, N);
+    const double h = kPi / N;
+    CheckQuotient(h, kPi, N);
 
     pic1.PSet(0, 0, plotting::kCyan);
     if constexpr (kWithPoints) {
@@ -124,14 +113,14 @@ void Run(const CircuitParameters& parameters, plotting::PlotSurface& pic1,
 
         const double theta = omega * t;
         Check(theta);
-        const double alphaR = (3.1416 / 180) * alpha; // the same every step
+        const double alphaR = (kPi / 180) * alpha; // the same every step
         Check(alphaR);
 
         const bool delayed = alphaR >= theta;
         if (delayed)
-            pic1.PSet(Narrow(t), Narrow(i), plotting::kCyan);
+            pic1.PSet(plotting::Narrow(t), plotting::Narrow(i), plotting::kCyan);
         else
-            pic2.PSet(Narrow(t), Narrow(i), plotting::kMagenta);
+            pic2.PSet(plotting::Narrow(t), plotting::Narrow(i), plotting::kMagenta);
         if constexpr (kWithPoints) {
             if (!points->Point(t, i, delayed ? 1 : 2))
                 return;

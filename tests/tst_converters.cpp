@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include <QtTest>
@@ -508,6 +509,8 @@ private slots:
     void coverage();
     void identities_data() { AddCircuits(); }
     void identities();
+    void angleIsAPhase_data() { AddCircuits(); }
+    void angleIsAPhase();
     void publishedExamples();
     void halfWaveWithoutEmfIsAsBefore();
     void refused_data();
@@ -693,6 +696,29 @@ void TestConverters::halfWaveWithoutEmfIsAsBefore()
     }
 }
 
+// Every circuit reads its angle as a phase: a turn more or less, or an angle
+// just below 0 that is 0 to double precision, analyses as the same circuit.
+void TestConverters::angleIsAPhase()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double amperes = std::max(circuit.vm, std::abs(circuit.emf)) / std::hypot(circuit.r, 2 * kPi * 50 * circuit.l);
+    std::vector<double> others = {circuit.alphaDegrees + 720, circuit.alphaDegrees - 360};
+    if (circuit.alphaDegrees == 0)
+        others.push_back(-1e-300);
+    for (const double alpha : others) {
+        Circuit turned = circuit;
+        turned.alphaDegrees = alpha;
+        const Quantities r = thyristor::Analyse(turned);
+        QCOMPARE(r.conduction, q.conduction);
+        for (const auto& [name, value, reference, scale] :
+             {std::tuple{"io eficaz", r.ioRms, q.ioRms, amperes}, std::tuple{"io media", r.ioAverage, q.ioAverage, amperes},
+              std::tuple{"vo media", r.voAverage, q.voAverage, circuit.vm}, std::tuple{"it pico", r.itPeak, q.itPeak, amperes}})
+            QVERIFY2(Relative(value, reference, scale) <= 1e-9,
+                     qPrintable(QStringLiteral("%1 at %2°: %3, at %4°: %5").arg(QLatin1String(name)).arg(alpha).arg(value, 0, 'g', 17).arg(circuit.alphaDegrees).arg(reference, 0, 'g', 17)));
+    }
+}
+
 void TestConverters::refused_data()
 {
     QTest::addColumn<Circuit>("circuit");
@@ -702,6 +728,8 @@ void TestConverters::refused_data()
     QTest::newRow("semipuente with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::HalfBridge, 0} << Field::Kind << "semipuente";
     QTest::newRow("alterna with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::AcController, 0} << Field::Kind << "alterna";
     QTest::newRow("puente E<0 a=200, two steady states") << Circuit{kVm, 50, 200, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << "dos regímenes";
+    QTest::newRow("puente E<0 a=-90, two steady states a turn down") << Circuit{kVm, 50, -90, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << "dos regímenes";
+    QTest::newRow("semipuente E<0 a=560, two steady states a turn up") << Circuit{kVm, 50, 560, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << "dos regímenes";
     QTest::newRow("semipuente E<0 a=300, two steady states") << Circuit{kVm, 50, 300, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << "dos regímenes";
     QTest::newRow("puente R=0 continuous") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::FullBridge, 100} << Field::R << "sin límite";
     QTest::newRow("media-onda R=0 E<0, never ends") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfWave, -10} << Field::R << "sin límite";

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "degrees.h"
+
 namespace thyristor {
 
 namespace {
@@ -81,9 +83,7 @@ void Validate(const Circuit& circuit)
         throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» debe ser mayor que 0 con el diodo de libre "
                                        "circulación: sin resistencia la corriente crece en cada periodo, sin límite.");
     const bool bridge = circuit.kind == Kind::FullBridge || circuit.kind == Kind::HalfBridge;
-    double alpha = std::fmod(circuit.alphaDegrees, 360.0);
-    if (alpha < 0)
-        alpha += 360;
+    const double alpha = ReducedDegrees(circuit.alphaDegrees);
     if (bridge && circuit.emf < 0 && alpha >= 180 && alpha < 360)
         throw InvalidCircuit(Field::Alpha, "Con «FEM (V)» negativa y «Angulo (grados)» entre 180° y 360° el puente "
                                            "tiene dos regímenes permanentes: el grupo que se dispara primero bloquea "

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "degrees.h"
+
 namespace thyristor {
 
 namespace {
@@ -272,11 +274,7 @@ Period SolvePeriod(const Circuit& given)
     Period period;
     const Load load = LoadOf(circuit, period.volts, period.amperes);
     period.load = load;
-    double alphaDegrees = std::fmod(circuit.alphaDegrees, 360.0);
-    if (alphaDegrees < 0)
-        alphaDegrees += 360;
-    if (alphaDegrees >= 360)
-        alphaDegrees = 0;
+    const double alphaDegrees = ReducedDegrees(circuit.alphaDegrees);
     const double alpha = alphaDegrees * kPi / 180;
     period.alpha = alpha;
     period.start = alpha;

@@ -9,6 +9,8 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
+#include "degrees.h"
+
 namespace thyristor {
 
 namespace {
@@ -110,11 +112,7 @@ SteadyState Solve(const Circuit& given)
     state.omega = 2 * kPi * circuit.f;
     state.reactance = state.omega * circuit.l;
     state.theta = std::atan2(state.reactance, circuit.r);
-    state.alphaDegrees = std::fmod(circuit.alphaDegrees, 360.0);
-    if (state.alphaDegrees < 0)
-        state.alphaDegrees += 360;
-    if (state.alphaDegrees >= 360)
-        state.alphaDegrees = 0;
+    state.alphaDegrees = ReducedDegrees(circuit.alphaDegrees);
     state.alpha = state.alphaDegrees * kRadiansPerDegree;
     // Exact for α >= 90°, where ε is small enough for the difference to matter.
     state.epsilon = (180 - state.alphaDegrees) * kRadiansPerDegree;

@@ -7,20 +7,13 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "degrees.h"
+
 namespace thyristor {
 
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
-
-// In [0, 360).
-double ReducedDegrees(double degrees)
-{
-    double reduced = std::fmod(degrees, 360.0);
-    if (reduced < 0)
-        reduced += 360;
-    return reduced < 360 ? reduced : 0;
-}
 
 // The sine of an angle in [0, 360) degrees, taken from its nearest zero; the
 // differences in degrees are exact.

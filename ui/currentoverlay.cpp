@@ -4,25 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "commandcircuit.h"
 #include "waveform.h"
 
 namespace ui {
-
-namespace {
-
-// A current beyond single precision is drawn at its edge, far outside any
-// plot, rather than narrowed into an infinity.
-float Narrowed(double value)
-{
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
-}
-
-} // namespace
 
 int OverlaySegments(double frequency)
 {
@@ -43,7 +30,7 @@ void DrawThyristorCurrent(const simulation::CircuitParameters& command,
     for (std::size_t k = 0; k < t.size(); ++k) {
         const double seconds = kCommandSpan * static_cast<double>(k) / segments;
         t[k] = static_cast<float>(seconds);
-        i[k] = Narrowed(wave.AtTime(seconds).i);
+        i[k] = plotting::Narrow(wave.AtTime(seconds).i);
     }
     for (plotting::PlotSurface* surface : surfaces)
         for (std::size_t k = 1; k < t.size(); ++k)

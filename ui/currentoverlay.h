@@ -13,7 +13,7 @@ namespace ui {
 inline constexpr plotting::Colour kYellow = 0x00FFFF;
 
 // The plot command's time span, as its run covers it.
-inline constexpr double kCommandSpan = 3.1416;
+inline constexpr double kCommandSpan = simulation::kPi;
 
 // The current of the circuit with a real thyristor (no freewheeling diode) for
 // the command's values, from the switch-on at t = 0 over 0 … 3.1416 s, drawn

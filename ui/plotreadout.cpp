@@ -67,7 +67,7 @@ private:
     {
         const auto command = m_command();
         // ω as the run computes it, with its own value of 2π.
-        const std::optional<double> omega = command ? std::optional(command->f * 6.2832) : std::nullopt;
+        const std::optional<double> omega = command ? std::optional(command->f * simulation::kTwoPi) : std::nullopt;
         return ReadoutText(ReadoutAt(m_plot->viewport(), m_points, omega, position));
     }
 
@@ -101,7 +101,7 @@ QString ReadoutText(const Readout& readout)
         // with the firing angle as the run compared them.
         if (readout.omega)
             text += QStringLiteral(", ω·t = %1°")
-                        .arg(Fixed(*readout.omega * readout.drawn->x * 180 / 3.1416, 2));
+                        .arg(Fixed(*readout.omega * readout.drawn->x * 180 / simulation::kPi, 2));
     }
     return text;
 }

@@ -53,9 +53,9 @@ QString Named(const Field& field)
 
 QString ZeroSteps(const Field& N)
 {
-    return QStringLiteral("%1: el paso del cálculo es 3.1416 / Iteraciones, y no se puede dividir "
+    return QStringLiteral("%1: el paso del cálculo es %2 / Iteraciones, y no se puede dividir "
                           "entre 0. Escriba un número de pasos mayor que 0.")
-        .arg(Named(N));
+        .arg(Named(N), QString::number(simulation::kPi));
 }
 
 QString ZeroInductance(const Field& L)
@@ -68,10 +68,10 @@ QString ZeroInductance(const Field& L)
 
 QString TooCoarse(const simulation::CircuitParameters& p, const Field& N)
 {
-    const double stiffness = 3.1416 / p.N * p.R / p.L;
+    const double stiffness = simulation::kPi / p.N * p.R / p.L;
     if (!(p.N > 0) || !std::isfinite(stiffness) || stiffness <= kRk4StabilityLimit)
         return {};
-    const double needed = std::floor(3.1416 * p.R / (kRk4StabilityLimit * p.L)) + 1;
+    const double needed = std::floor(simulation::kPi * p.R / (kRk4StabilityLimit * p.L)) + 1;
     if (needed >= 1e15)
         return {};
     return QStringLiteral("El paso es demasiado grueso para este circuito: %1, y con ese paso el "
@@ -85,7 +85,7 @@ QString TooCoarse(const simulation::CircuitParameters& p, const Field& N)
 // R and L of opposite signs make the exact current grow as e^(-R t / L).
 QString Runaway(const simulation::CircuitParameters& p, const Field& R, const Field& L)
 {
-    const double growth = -p.R / p.L * 3.1416;
+    const double growth = -p.R / p.L * simulation::kPi;
     if (!std::isfinite(growth) || growth <= kRunawayExponent)
         return {};
     if (p.R < 0)
