@@ -35,6 +35,7 @@
 #include "pngwrite.h"
 #include "pointexport.h"
 #include "programinfo.h"
+#include "runerrormessage.h"
 #include "savefile.h"
 #include "tempfile.h"
 
@@ -131,7 +132,7 @@ QString HelpText(const Options& options, const QString& program)
         text += left.leftJustified(26) + QLatin1Char(' ') + option.description() + QLatin1Char('\n');
     }
     text += QStringLiteral("\nEstado de salida:\n"
-                           "  0  terminado, a lo sumo con avisos de textos que no se leyeron enteros\n"
+                           "  0  terminado, a lo sumo con avisos\n"
                            "  1  error en tiempo de ejecución (lo dibujado antes de él se escribe)\n"
                            "  2  error de uso: opción desconocida, falta un valor, argumento de más,\n"
                            "     texto de campo de más de %2 caracteres; sin ventana, iteraciones que\n"
@@ -143,8 +144,9 @@ QString HelpText(const Options& options, const QString& program)
                            "Si caben varios, vale el primero de 4, 1 y 3.\n"
                            "Los mensajes que la ventana mostraría van a la salida de errores.\n"
                            "Sin ventana, un texto que no se lee entero como número da un aviso en la\n"
-                           "salida de errores («aviso: --angulo «97,5» se leyó como 97: …»), que no\n"
-                           "cambia el estado.\n\n"
+                           "salida de errores («aviso: --angulo «97,5» se leyó como 97: …»), y también\n"
+                           "un paso más grueso de lo que el método mantiene estable; ninguno cambia el\n"
+                           "estado.\n\n"
                            "Ejemplos:\n"
                            "  %1 --inductancia 0.5 --iteraciones 2500 --csv corriente.csv\n"
                            "  %1 --angulo 45 --csv puntos.csv --formato-csv hoja\n"
@@ -470,16 +472,19 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     const auto plot = [&](simulation::PointSink* points) {
         if (command.png.isEmpty()) {
             record = PlotWithoutWindow(command.fields, points, showMessage);
-            return;
+        } else {
+            window = std::make_unique<ui::Form1>(ui::Form1::Use::Batch);
+            window->SetMessageHandler(showMessage);
+            window->SetPointSink(points);
+            TypeFields(*window, command);
+            window->show(); // offscreen: laid out as on a screen, shown nowhere
+            PressGraficar(*window);
+            window->SetPointSink(nullptr); // the sink lives for this run only
+            record = *window->lastPlot();
         }
-        window = std::make_unique<ui::Form1>(ui::Form1::Use::Batch);
-        window->SetMessageHandler(showMessage);
-        window->SetPointSink(points);
-        TypeFields(*window, command);
-        window->show(); // offscreen: laid out as on a screen, shown nowhere
-        PressGraficar(*window);
-        window->SetPointSink(nullptr); // the sink lives for this run only
-        record = *window->lastPlot();
+        // Right after what the run itself said.
+        if (const QString warning = ui::UnstableStepWarning(*record, TypedFieldTexts(command.fields)); !warning.isEmpty())
+            Write(err, QStringLiteral("aviso: %1\n").arg(warning));
     };
 
     bool written = true;

@@ -68,6 +68,9 @@ struct Recorder : simulation::PointSink {
     }
 };
 
+// How the warning of a step beyond the method's stability limit begins.
+constexpr const char* kStepWarning = "aviso: El paso es demasiado grueso";
+
 // The options of the fields, in field order.
 constexpr std::array<const char*, 7> kFieldOptions = {"--amplitud", "--frecuencia", "--angulo", "--resistencia",
                                                       "--inductancia", "--escala", "--iteraciones"};
@@ -189,9 +192,34 @@ QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& com
             Fail("a field text read in part without its warning", messages);
         at = end + 1;
     }
-    if (messages.mid(at).startsWith("aviso: "))
+    if (messages.mid(at).startsWith("aviso: ") && !messages.mid(at).startsWith(kStepWarning))
         Fail("a warning for a field text read whole", messages);
     return messages.mid(at);
+}
+
+// Whether the step of these field texts is beyond the stability limit of the
+// method, 2.7853 for h R / L, where the computed current grows without bound;
+// the run's own values written out again, as the fuzzer's own reference.
+bool BeyondStability(const std::array<QString, 7>& texts)
+{
+    const double N = ui::TextToNumber(texts[6]);
+    const double stiffness = 3.1416 / N * ui::TextToNumber(texts[3]) / ui::TextToNumber(texts[4]);
+    return N > 0 && std::isfinite(stiffness) && stiffness > 2.7853;
+}
+
+// The messages without the warning of a step beyond the stability limit,
+// which follows what the run said: only a failed output is reported after it.
+QByteArray WithoutStepWarning(const QByteArray& messages, int status, bool& warned)
+{
+    qsizetype at = messages.startsWith(kStepWarning) ? 0 : messages.indexOf(QByteArray("\n") + kStepWarning);
+    warned = at >= 0;
+    if (!warned)
+        return messages;
+    at += at > 0 ? 1 : 0;
+    const qsizetype end = messages.indexOf('\n', at) + 1;
+    if (end == 0 || (end != messages.size() && status != cli::kExitOutputFailed))
+        Fail("the step's warning is not the last message", messages);
+    return messages.left(at) + messages.mid(end);
 }
 
 void CheckCsv(const QByteArray& csv, const std::vector<Drawn>& expected, bool complete)
@@ -297,6 +325,8 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& command, const s
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
         Fail("an analysis with an undocumented status");
     const QByteArray messages = AfterWarnings(err.data(), command);
+    if (messages.contains(kStepWarning))
+        Fail("an analysis warned of the plot command's step", messages);
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("an analysis that says something and ends as done, or the reverse", messages);
     const ExpectedAnalysis expected = AnalyseAlone(texts, command);
@@ -363,7 +393,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != cli::kExitDone && status != cli::kExitRunTimeError && status != cli::kExitScaleRefused
         && status != cli::kExitOutputFailed)
         Fail("a batch run with an undocumented status");
-    const QByteArray messages = AfterWarnings(err.data(), command);
+    bool warned = false;
+    const QByteArray messages = WithoutStepWarning(AfterWarnings(err.data(), command), status, warned);
+    if (status != cli::kExitOutputFailed && warned != (status != cli::kExitRunTimeError && BeyondStability(texts)))
+        Fail("a step beyond the stability limit without its warning, or the reverse", err.data());
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("a batch run that says something and ends as done, or the reverse", messages);
     if (status == cli::kExitScaleRefused && !messages.startsWith(plotting::kScaleErrorMessage))

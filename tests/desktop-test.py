@@ -42,6 +42,7 @@ PIC1_CORNER = (60, 120)  # clear of a progress dialog over the middle of the win
 # The plots' areas: Pic1 at (16, 88), Pic2 at (392, 88), 369 x 313.
 PIC2_AREA = (392, 88, 369, 313)
 T3_AREA = (128, 448, 41, 19)
+T8_AREA = (424, 448, 41, 19)
 
 x = display.Display()
 atom = x.intern_atom
@@ -255,12 +256,17 @@ def return_plots_and_ctrl_q_exits():
     program.end()
 
 
-def field_mark():
-    program = Program()
-    program.type_into(T3, "0,165")
+def plot_with(program, point, area, text):
+    """Types the text into the field and plots; the test whether the field then shows its mark."""
+    program.type_into(point, text)
     xdotool("key", "Return")
     # The warning colour of the field's background.
-    marked = lambda: pixels(program.window, T3_AREA).count((255, 220, 160)) > 300
+    return lambda: pixels(program.window, area).count((255, 220, 160)) > 300
+
+
+def field_mark():
+    program = Program()
+    marked = plot_with(program, T3, T3_AREA, "0,165")
     check(wait_for(marked), "a decimal comma marks Frecuencia after the plot")
     before = {w.id for w in x.screen().root.query_tree().children}
     xdotool("mousemove", "--window", program.window.id, T3[0], T3[1])
@@ -275,6 +281,16 @@ def field_mark():
     check(wait_for(tooltip_shown), "hovering the marked field shows a tooltip")
     program.type_into(T3, "0.165")
     check(wait_for(lambda: not marked()), "correcting the text removes the mark")
+    program.end()
+
+
+def step_mark():
+    program = Program()
+    # With the window's R and L, 10 steps are beyond what the method keeps stable, 12 are not.
+    marked = plot_with(program, T8, T8_AREA, "10")
+    check(wait_for(marked), "a step beyond the stability limit marks Iteraciones after the plot")
+    plot_with(program, T8, T8_AREA, "12")
+    check(wait_for(lambda: not marked()), "the next stable plot removes the mark")
     program.end()
 
 
@@ -407,6 +423,7 @@ def escape_cancels_under_window_manager():
 title_and_icon()
 return_plots_and_ctrl_q_exits()
 field_mark()
+step_mark()
 for shown in (False, True):
     during_run(Program.close_request, shown, "close request " + ("with the progress dialog shown" if shown else "early in a run"))
 during_run(lambda p: p.send_click(SALIR), False, "Salir early in a run")

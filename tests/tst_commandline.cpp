@@ -384,7 +384,11 @@ void TestCommandLine::fieldOptions_data()
     QTest::newRow("inductancia reads the number at the start")
         << QStringList{"--inductancia", "50 H"} << With(&CircuitParameters::L, 50)
         << "aviso: --inductancia «50 H» se leyó como 50: «H» no forma parte del número\n";
-    QTest::newRow("iteraciones fractional") << QStringList{"--iteraciones", "10.5"} << With(&CircuitParameters::N, 10.5) << none;
+    QTest::newRow("iteraciones fractional, too few for the window's circuit")
+        << QStringList{"--iteraciones", "10.5"} << With(&CircuitParameters::N, 10.5)
+        << "aviso: El paso es demasiado grueso para este circuito: «Iteraciones» es «10.5», y con ese paso el producto "
+           "paso × R / L vale 2.992; el método de Runge-Kutta solo es estable hasta 2.7853, así que la corriente "
+           "calculada crece sin límite. Use al menos 12 iteraciones.\n";
     QTest::newRow("escala changes no point") << QStringList{"--escala", "2"} << kDefaults << none;
     QTest::newRow("escala read in part warns too")
         << QStringList{"--escala", "2 ,5"} << kDefaults << "aviso: --escala «2 ,5» se leyó como 2: «,5» no forma parte del número\n";
@@ -465,6 +469,32 @@ void TestCommandLine::statuses_data()
         << QStringList{"--escala", "1e-50", "--csv", "-"} << 1 << header
         << QStringList{"No se pudo dibujar en las gráficas (falló una operación de dibujo).", "«Escala» es «1e-50»"};
 
+    // The step beyond the method's stability limit: no fault of the
+    // arithmetic, but a current of 2.7e114 A; the points and the status stay.
+    const QStringList unstable{"--amplitud", "169.7", "--frecuencia", "60", "--angulo", "45", "--resistencia", "20",
+                               "--inductancia", "0.04"};
+    const CircuitParameters unstableAt500{169.7, 60, 45, 20, 0.04, 500};
+    const QStringList unstableSays{"aviso: El paso es demasiado grueso para este circuito: «Iteraciones» es «500», ",
+                                   "solo es estable hasta 2.7853", "Use al menos 564 iteraciones.\n"};
+    QTest::newRow("a step beyond the stability limit: a warning")
+        << unstable + QStringList{"--iteraciones", "500", "--csv", "-"} << 0 << ExpectedCsv(unstableAt500) << unstableSays;
+    QTest::newRow("far beyond the stability limit")
+        << unstable + QStringList{"--iteraciones", "20", "--csv", "-"} << 0
+        << ExpectedCsv({169.7, 60, 45, 20, 0.04, 20}) << QStringList{"aviso: El paso es demasiado grueso", "«Iteraciones» es «20»", "Use al menos 564 iteraciones.\n"};
+    QTest::newRow("the least stable step count: no warning")
+        << unstable + QStringList{"--iteraciones", "564", "--csv", "-"} << 0 << ExpectedCsv({169.7, 60, 45, 20, 0.04, 564})
+        << QStringList{};
+    QTest::newRow("a step beyond the stability limit, with a text read in part")
+        << unstable + QStringList{"--iteraciones", "500,5", "--csv", "-"} << 0 << ExpectedCsv(unstableAt500)
+        << QStringList{"aviso: --iteraciones «500,5» se leyó como 500", "\naviso: El paso es demasiado grueso",
+                       "«Iteraciones» es «500,5», que se lee como 500, ", "Use al menos 564 iteraciones.\n"};
+    QTest::newRow("a step beyond the stability limit, the scale refused")
+        << unstable + QStringList{"--iteraciones", "500", "--escala", "30", "--csv", "-"} << 3 << ExpectedCsv(unstableAt500)
+        << QStringList{"ERROR DE ESCALA\n", "aviso: El paso es demasiado grueso", "Use al menos 564 iteraciones.\n"};
+    QTest::newRow("a step beyond the stability limit: the warning before the points in its stream")
+        << unstable + QStringList{"--iteraciones", "500", "--csv", "/dev/stderr"} << 0 << QByteArray()
+        << QStringList{"aviso: El paso es demasiado grueso", "Use al menos 564 iteraciones.\nt_s,i_A,grafica\n0,0,1\n"};
+
     QTest::newRow("points into the messages' own stream: after the messages")
         << QStringList{"--inductancia", "1", "--csv", "/dev/stderr"} << 1 << QByteArray()
         << QStringList{"desbordamiento", "Use al menos 1128 iteraciones", "\nt_s,i_A,grafica\n0,0,1\n"};
@@ -482,6 +512,9 @@ void TestCommandLine::statuses_data()
     QTest::newRow("both outputs, the points' file not made: said after the run's message")
         << QStringList{"--iteraciones", "0", "--csv", "/nonexistent-folder/points.csv"} + image << 4 << QByteArray()
         << QStringList{"división por cero", "No se pudo escribir el archivo «/nonexistent-folder/points.csv»: "};
+    QTest::newRow("both outputs, a step beyond the stability limit")
+        << unstable + QStringList{"--iteraciones", "500", "--csv", "-"} + image << 0 << ExpectedCsv(unstableAt500)
+        << unstableSays;
     QTest::newRow("both outputs, a full device for the points")
         << QStringList{"--csv", "/dev/full"} + image << 4 << QByteArray()
         << QStringList{"No se pudo escribir el archivo «/dev/full»: "};
@@ -529,6 +562,7 @@ void TestCommandLine::pointsAloneAsWithTheWindow_data()
     QTest::newRow("a text beyond ASCII") << QStringList{"--inductancia", QStringLiteral("0 \U0001F600 H")};
     QTest::newRow("a line break and a tab in a text") << QStringList{"--inductancia", "0\n\t1"};
     QTest::newRow("the spreadsheet format, ended by a run-time error") << QStringList{"--formato-csv", "hoja", "--inductancia", "1"};
+    QTest::newRow("a step beyond the stability limit") << QStringList{"--resistencia", "20", "--inductancia", "0.04", "--frecuencia", "60", "--iteraciones", "500"};
 }
 
 void TestCommandLine::pointsAloneAsWithTheWindow()
@@ -843,7 +877,8 @@ void TestCommandLine::replaceAsAShellWould_data()
     QTest::addColumn<QByteArray>("holds"); // the file's contents; empty: the points
     QTest::addColumn<bool>("withoutProc");
 
-    const QString points = QStringLiteral(" --iteraciones 10 --csv ");
+    // Few steps, but as many as the window's circuit keeps stable: fewer would add a warning.
+    const QString points = QStringLiteral(" --iteraciones 12 --csv ");
     QTest::newRow("another user's link in a sticky folder anyone writes: refused")
         << "mkdir -m 1777 shared && echo secret > secret.conf && ln -s \"$PWD/secret.conf\" shared/out.csv && "
            "chown -h nobody shared/out.csv && \"$0\""
@@ -899,7 +934,7 @@ void TestCommandLine::replaceAsAShellWould()
     const ShellRun run = RunShell(line, dir.path());
     QCOMPARE(run.err, says);
     QCOMPARE(run.status, status);
-    QCOMPARE(ReadAll(dir.filePath(file)), holds.isEmpty() ? ExpectedCsv(With(&CircuitParameters::N, 10)) : holds);
+    QCOMPARE(ReadAll(dir.filePath(file)), holds.isEmpty() ? ExpectedCsv(With(&CircuitParameters::N, 12)) : holds);
     // Nothing left beside the files.
     for (const QString& name : Entries(dir.path()))
         QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));

@@ -9,6 +9,7 @@
 #include "form1.h"
 #include "modalwatcher.h"
 #include "residentmemory.h"
+#include "runerrormessage.h"
 
 // The marks on fields whose text was not read whole, and what a field keeps.
 class TestFieldCheck : public QObject {
@@ -25,6 +26,8 @@ private slots:
     void markedAfterPlot_data();
     void markedAfterPlot();
     void endlessStepsMarkedOnceCancelled();
+    void stepBeyondStability_data();
+    void stepBeyondStability();
     void contrastRatio_data();
     void contrastRatio();
     void unreadColourKeepsTextReadable_data();
@@ -157,8 +160,9 @@ void TestFieldCheck::markedAfterPlot_data()
                                                                << "0,5" << true << "0.5" << 1;
     QTest::newRow("empty scale, refused") << "T7"
                                           << "" << true << "4" << 1;
+    // Read as 12 steps, as few as the window's circuit keeps stable: fewer would be warned of too.
     QTest::newRow("steps with a thousands comma") << "T8"
-                                                  << "1,000" << true << "1000" << 0;
+                                                  << "12,000" << true << "12000" << 0;
     QTest::newRow("amplitude with a unit") << "T2"
                                            << "2000 V" << false << "2000" << 0;
 }
@@ -237,6 +241,54 @@ void TestFieldCheck::endlessStepsMarkedOnceCancelled()
     Plot();
     QCOMPARE(amplitude->palette().color(QPalette::Base), base);
     QCOMPARE(amplitude->toolTip(), QString());
+}
+
+void TestFieldCheck::stepBeyondStability_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("readInPart"); // the text's own reason, if any
+
+    QTest::newRow("typed whole") << "500" << QString();
+    QTest::newRow("read in part too") << "500,5"
+                                      << "Se leyó 500: la coma no es separador decimal; escriba 500.5";
+}
+
+void TestFieldCheck::stepBeyondStability()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, readInPart);
+
+    // At 500 steps this circuit's computed current grows to 2.7e114 A without
+    // a fault of the arithmetic: no message, but «Iteraciones» is marked.
+    QLineEdit* N = Field(QStringLiteral("T8"));
+    const QColor base = N->palette().color(QPalette::Base);
+    for (const auto& [field, text] : {std::pair{"T3", "60"}, std::pair{"T5", "20"}, std::pair{"T6", "0.04"}})
+        Field(field)->setText(text);
+    N->setText(steps);
+    QVERIFY(Plot().isEmpty());
+    QVERIFY(m_form->lastPlot() && !m_form->lastPlot()->error);
+    QCOMPARE(N->palette().color(QPalette::Base), ui::kUnreadColour);
+    ui::FieldTexts texts = ui::InitialFieldTexts();
+    texts.f = QStringLiteral("60");
+    texts.R = QStringLiteral("20");
+    texts.L = QStringLiteral("0.04");
+    texts.N = steps;
+    const QString warning = ui::UnstableStepWarning(*m_form->lastPlot(), texts);
+    QVERIFY(warning.contains(QStringLiteral("Use al menos 564 iteraciones.")));
+    const QString tooltip = readInPart.isEmpty() ? warning : readInPart + QStringLiteral("\n\n") + warning;
+    QCOMPARE(N->toolTip(), tooltip);
+    QCOMPARE(N->accessibleDescription(), tooltip);
+    for (const char* other : {"T2", "T3", "T4", "T5", "T6", "T7"})
+        QCOMPARE(Field(other)->toolTip(), QString());
+
+    // The warning is the command's: it stays while the text is edited, until the next plot.
+    N->setText(QStringLiteral("564"));
+    QCOMPARE(N->palette().color(QPalette::Base), ui::kUnreadColour);
+    QCOMPARE(N->toolTip(), warning);
+    QVERIFY(Plot().isEmpty());
+    QCOMPARE(N->palette().color(QPalette::Base), base);
+    QCOMPARE(N->toolTip(), QString());
+    QCOMPARE(N->accessibleDescription(), QString());
 }
 
 void TestFieldCheck::contrastRatio_data()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "plotrecord.h"
 #include "runerrormessage.h"
 
 using plotting::RunTimeErrorKind;
@@ -11,6 +12,7 @@ using simulation::CircuitParameters;
 
 Q_DECLARE_METATYPE(CircuitParameters)
 Q_DECLARE_METATYPE(RunTimeErrorKind)
+Q_DECLARE_METATYPE(output::PlotRecord)
 
 // The reports of a plot that ended in a run-time error, as the user reads
 // them: what could not be done and the kind first, then the field to blame,
@@ -21,6 +23,8 @@ class TestRunErrorMessage : public QObject {
 private slots:
     void wording_data();
     void wording();
+    void unstableStep_data();
+    void unstableStep();
 };
 
 void TestRunErrorMessage::wording_data()
@@ -113,6 +117,61 @@ void TestRunErrorMessage::wording()
     // Words no report uses: the old jargon heading, the accented «sólo», a vague blame.
     for (const QString& part : doesNotSay + QStringList{"Error en tiempo de ejecución", "sólo", "Algún valor"})
         QVERIFY2(!message.contains(part), qPrintable(part + QStringLiteral(" in: ") + message));
+}
+
+void TestRunErrorMessage::unstableStep_data()
+{
+    QTest::addColumn<output::PlotRecord>("record");
+    QTest::addColumn<QString>("steps");    // as typed into «Iteraciones»
+    QTest::addColumn<QStringList>("says"); // empty: no warning
+
+    // The exact current of this circuit stays below 9 A; at 500 steps the
+    // computed one reaches 2.7e114 A without any fault of the arithmetic.
+    const CircuitParameters unstable{169.7, 60, 45, 20, 0.04, 500};
+    const auto ran = [](CircuitParameters p) {
+        output::PlotRecord record;
+        record.parameters = p;
+        record.points.reset();
+        return record;
+    };
+    const auto with = [](output::PlotRecord record, auto change) {
+        change(record);
+        return record;
+    };
+    const QStringList explained = {"«Iteraciones» es «500», y con ese paso", "paso × R / L vale 3.142", "solo es estable hasta 2.7853",
+                                   "crece sin límite", "Use al menos 564 iteraciones."};
+
+    QTest::newRow("a run beyond the stability limit") << ran(unstable) << "500" << explained;
+    QTest::newRow("cancelled beyond it") << with(ran(unstable), [](auto& r) { r.points = 100; }) << "500" << explained;
+    QTest::newRow("beyond it with the scale refused")
+        << with(ran(unstable), [](auto& r) { r.scaleRefused = true; }) << "500" << explained;
+    QTest::newRow("steps read in part")
+        << ran(unstable) << "500 pasos" << QStringList{"«Iteraciones» es «500 pasos», que se lee como 500, y con", "Use al menos 564"};
+    QTest::newRow("the least stable step count") << ran({169.7, 60, 45, 20, 0.04, 564}) << "564" << QStringList{};
+    QTest::newRow("the window's defaults") << ran({2000, 0.165, 90, 1000, 100, 320}) << "320" << QStringList{};
+    QTest::newRow("beyond any step count the run could take")
+        << ran({2000, 0.165, 90, 1e18, 1, 1}) << "1"
+        << QStringList{"solo es estable hasta 2.7853", "ningún número de iteraciones"};
+    // The error's own message explains it then.
+    QTest::newRow("ended by an overflow") << with(ran(unstable), [](auto& r) { r.error = RunTimeErrorKind::Overflow; })
+                                          << "500" << QStringList{};
+    QTest::newRow("before the run") << with(ran(unstable), [](auto& r) { r.points = 0; }) << "500" << QStringList{};
+    QTest::newRow("without inductance") << ran({169.7, 60, 45, 20, 0, 500}) << "500" << QStringList{};
+    QTest::newRow("negative steps") << ran({169.7, 60, 45, 20, 0.04, -500}) << "-500" << QStringList{};
+}
+
+void TestRunErrorMessage::unstableStep()
+{
+    QFETCH(output::PlotRecord, record);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, says);
+
+    ui::FieldTexts texts = ui::InitialFieldTexts();
+    texts.N = steps;
+    const QString warning = ui::UnstableStepWarning(record, texts);
+    QCOMPARE(warning.isEmpty(), says.isEmpty());
+    for (const QString& part : says)
+        QVERIFY2(warning.contains(part), qPrintable(part + QStringLiteral(" not in: ") + warning));
 }
 
 QTEST_GUILESS_MAIN(TestRunErrorMessage)

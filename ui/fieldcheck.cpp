@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "textnumber.h"
 
@@ -145,18 +146,30 @@ FieldCheck::FieldCheck(QList<QLineEdit*> fields, const QList<QLineEdit*>& finite
     }
 }
 
-void FieldCheck::MarkUnread()
+void FieldCheck::MarkUnread(const QHash<QLineEdit*, QString>& warnings)
 {
-    // A mark depends on the text alone, so a text checked before is not checked again.
-    for (QLineEdit* field : std::as_const(m_unchecked))
+    // A mark depends on the text and the command's warning alone, so a field
+    // checked before is checked again only when one of them changed.
+    QSet<QLineEdit*> changed = std::exchange(m_unchecked, {});
+    for (auto it = m_warnings.cbegin(); it != m_warnings.cend(); ++it)
+        changed.insert(it.key());
+    m_warnings.clear();
+    for (auto it = warnings.cbegin(); it != warnings.cend(); ++it) {
+        if (!it.value().isEmpty()) {
+            m_warnings.insert(it.key(), it.value());
+            changed.insert(it.key());
+        }
+    }
+    for (QLineEdit* field : std::as_const(changed))
         Update(field);
-    m_unchecked.clear();
 }
 
 void FieldCheck::Update(QLineEdit* field)
 {
-    const QString reason = UnreadReason(field->text(), m_finite.contains(field) ? FieldNeeds::FiniteNumber : FieldNeeds::AnyNumber);
-    if (reason.isEmpty()) {
+    QStringList reasons{UnreadReason(field->text(), m_finite.contains(field) ? FieldNeeds::FiniteNumber : FieldNeeds::AnyNumber),
+                        m_warnings.value(field)};
+    reasons.removeAll(QString());
+    if (reasons.isEmpty()) {
         Unmark(field);
         return;
     }
@@ -167,6 +180,7 @@ void FieldCheck::Update(QLineEdit* field)
             marked.setColor(group, QPalette::Base, UnreadColour(marked.color(group, QPalette::Text)));
         field->setPalette(marked);
     }
+    const QString reason = reasons.join(QStringLiteral("\n\n"));
     field->setToolTip(reason);
     field->setAccessibleDescription(reason);
 }

@@ -57,12 +57,14 @@ QColor UnreadColour(const QColor& text);
 // whose text was not read whole gets the warning colour for its palette's text
 // and a tooltip that says why; so does one of `finite` whose number is not
 // finite. The mark follows the text as it is edited and goes once the text
-// reads whole.
+// reads whole. A warning of the command's own about a field (a step beyond
+// what the method keeps stable) marks it the same way until the next command.
 class FieldCheck : public QObject {
 public:
     FieldCheck(QList<QLineEdit*> fields, const QList<QLineEdit*>& finite, QObject* parent);
 
-    void MarkUnread();
+    // `warnings`: the command's own, by field; an empty text is none.
+    void MarkUnread(const QHash<QLineEdit*, QString>& warnings = {});
 
 private:
     void Update(QLineEdit* field);
@@ -74,6 +76,7 @@ private:
     // Unmarked fields whose text changed since they were last checked; a
     // marked one is checked again as its text changes.
     QSet<QLineEdit*> m_unchecked;
+    QHash<QLineEdit*, QString> m_warnings; // the last command's, none empty
 };
 
 } // namespace ui

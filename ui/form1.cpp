@@ -335,7 +335,8 @@ void Form1::OnGraficar_Click()
         Pic2->Flush();
         ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters, Texts()));
     }
-    m_fieldCheck->MarkUnread();
+    // A step beyond the method's stability is the steps' field's to show, as a text read in part is.
+    m_fieldCheck->MarkUnread({{T8, UnstableStepWarning(*m_lastPlot, Texts())}});
     if (const auto read = m_lastPlot->ReadParameters())
         m_thyristor->Follow(*read);
 }

@@ -3,6 +3,7 @@
 #include "runerrormessage.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QStringList>
 
@@ -66,20 +67,25 @@ QString ZeroInductance(const Field& L)
         .arg(Named(L));
 }
 
-QString TooCoarse(const simulation::CircuitParameters& p, const Field& N)
+// Why the computed current grows without bound, where the step is beyond the
+// method's stability limit; empty where it is not. Past some 10^15 steps no
+// count is worth proposing: only with `anyCount` is that said instead.
+QString TooCoarse(const simulation::CircuitParameters& p, const Field& N, bool anyCount = false)
 {
     const double stiffness = simulation::kPi / p.N * p.R / p.L;
     if (!(p.N > 0) || !std::isfinite(stiffness) || stiffness <= kRk4StabilityLimit)
         return {};
     const double needed = std::floor(simulation::kPi * p.R / (kRk4StabilityLimit * p.L)) + 1;
-    if (needed >= 1e15)
+    if (needed >= 1e15 && !anyCount)
         return {};
+    const QString remedy = needed < 1e15
+        ? QStringLiteral("Use al menos %1 iteraciones.").arg(QString::number(needed, 'f', 0))
+        : QStringLiteral("Con esta resistencia y esta inductancia, ningún número de iteraciones que el "
+                         "programa pueda hacer lo evita.");
     return QStringLiteral("El paso es demasiado grueso para este circuito: %1, y con ese paso el "
                           "producto paso × R / L vale %2; el método de Runge-Kutta solo es estable "
-                          "hasta %3, así que la corriente calculada crece sin límite. "
-                          "Use al menos %4 iteraciones.")
-        .arg(Named(N), QString::number(stiffness, 'g', 4),
-             QString::number(kRk4StabilityLimit), QString::number(needed, 'f', 0));
+                          "hasta %3, así que la corriente calculada crece sin límite. %4")
+        .arg(Named(N), QString::number(stiffness, 'g', 4), QString::number(kRk4StabilityLimit), remedy);
 }
 
 // R and L of opposite signs make the exact current grow as e^(-R t / L).
@@ -161,6 +167,14 @@ QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p, con
 }
 
 } // namespace
+
+QString UnstableStepWarning(const output::PlotRecord& record, const FieldTexts& texts)
+{
+    const std::optional<simulation::CircuitParameters> run = record.ReadParameters();
+    if (!run || record.error)
+        return {};
+    return TooCoarse(*run, {"Iteraciones", texts.N, run->N}, true);
+}
 
 QString RunErrorMessage(RunTimeErrorKind kind, const simulation::CircuitParameters& p, const FieldTexts& texts)
 {

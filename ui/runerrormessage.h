@@ -6,6 +6,7 @@
 
 #include "circuitparameters.h"
 #include "fieldtexts.h"
+#include "plotrecord.h"
 #include "runtimeerror.h"
 
 namespace ui {
@@ -19,5 +20,11 @@ inline constexpr double kRk4StabilityLimit = 2.7853;
 // cause, which field (its name and its text as typed) and what to do.
 QString RunErrorMessage(plotting::RunTimeErrorKind kind, const simulation::CircuitParameters& p,
                         const FieldTexts& texts);
+
+// What the user is told of a plot that ran to its end, or until cancelled,
+// with a step beyond the method's stability limit: the current it computed
+// grows without bound, however finite, and what to do. Empty for any other
+// plot; one that ended in a run-time error has its message to say so.
+QString UnstableStepWarning(const output::PlotRecord& record, const FieldTexts& texts);
 
 } // namespace ui
