@@ -5,7 +5,10 @@
 #include <QApplication>
 
 #include "appsetup.h"
+#include "batchrun.h"
 #include "commandline.h"
+#include "parse.h"
+#include "startup.h"
 #include "fontwarmup.h"
 #include "form1.h"
 #include "heldstartmessages.h"

@@ -2,10 +2,27 @@
 
 #include "batchrun.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "analysisbatch.h"
 #include "fieldtexts.h"
+#include "form1.h"
 #include "nodrawing.h"
+#include "outputpath.h"
+#include "outputwriting.h"
+#include "pngwrite.h"
+#include "pointexport.h"
+#include "savefile.h"
+#include "startup.h"
 #include "runerrormessage.h"
 #include "runtimeerror.h"
 #include "scalecheck.h"
@@ -45,6 +62,104 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
         showMessage(ui::RunErrorMessage(error.kind(), parameters, texts));
     }
     return record;
+}
+
+void TypeFields(ui::Form1& window, const CommandLine& command)
+{
+    for (const auto& [field, text] : command.fields)
+        window.findChild<QLineEdit*>(field)->setText(text);
+}
+
+void PressGraficar(ui::Form1& window)
+{
+    window.findChild<QPushButton*>(QStringLiteral("OnGraficar"))->click();
+}
+
+int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
+{
+    // The toolkit has looked into it; gone now, nothing is left of it if a signal ends the run.
+    RemoveRuntimeFolder();
+    for (const QString& warning : command.warnings)
+        Write(err, warning + QLatin1Char('\n'));
+    if (!command.analysis.isEmpty() || !command.waveform.isEmpty() || !command.harmonics.isEmpty()) {
+        return RunAnalysisBatch(command, TypedFieldTexts(command.fields), err, [&](const QString& path, const auto& toStream, const auto& toFile) {
+            return WriteOutput(path, out, err, toStream, toFile);
+        });
+    }
+    const auto showMessage = [&err](const QString& text) { Write(err, text + QLatin1Char('\n')); };
+    // The command's one run, its points to `points` when given: in the window
+    // when its image is wanted, else with no window at all.
+    std::unique_ptr<ui::Form1> window;
+    std::optional<output::PlotRecord> record;
+    const auto plot = [&](simulation::PointSink* points) {
+        if (command.png.isEmpty()) {
+            record = PlotWithoutWindow(command.fields, points, showMessage);
+        } else {
+            window = std::make_unique<ui::Form1>(ui::Form1::Use::Batch);
+            window->SetMessageHandler(showMessage);
+            window->SetPointSink(points);
+            TypeFields(*window, command);
+            window->show(); // offscreen: laid out as on a screen, shown nowhere
+            PressGraficar(*window);
+            window->SetPointSink(nullptr); // the sink lives for this run only
+            record = *window->lastPlot();
+        }
+        // Right after what the run itself said.
+        if (const QString warning = ui::UnstableStepWarning(*record, TypedFieldTexts(command.fields)); !warning.isEmpty())
+            Write(err, QStringLiteral("aviso: %1\n").arg(warning));
+    };
+
+    bool written = true;
+    if (command.csv.isEmpty()) {
+        plot(nullptr);
+    } else if (OpenStream(command.csv) == STDERR_FILENO) {
+        // Into the messages' own stream the points come after them, as they
+        // always did: made again from the record once the run has said all.
+        plot(nullptr);
+        const auto csvToStream = [&](QIODevice& device) { return output::WritePoints(*record, device, command.csvFormat) == output::PointsWritten::All; };
+        const auto csvToFile = [&](const QString& path) { output::ExportPoints(*record, path, command.csvFormat); };
+        written = WriteOutput(command.csv, out, err, csvToStream, csvToFile);
+    } else {
+        // The points go out as the run computes them. What went wrong with
+        // their output is said after what the run said, even when it was
+        // known before the run (a file that cannot be made).
+        QBuffer csvProblems;
+        csvProblems.open(QIODevice::WriteOnly);
+        const auto streamed = [&](QIODevice& device) {
+            return output::StreamPoints(device, command.csvFormat, [&](simulation::PointSink& points) { plot(&points); });
+        };
+        // A failed write is the save's to report: it refuses to commit.
+        const auto csvToFile = [&](const QString& path) {
+            output::SaveAtomically(path, [&](QIODevice& device) {
+                streamed(device);
+                return true;
+            });
+        };
+        written = WriteOutput(command.csv, out, csvProblems, streamed, csvToFile);
+        if (!record)
+            plot(nullptr);
+        err.write(csvProblems.data());
+    }
+
+    int status = record->error ? kExitRunTimeError : record->scaleRefused ? kExitScaleRefused
+                                                                          : kExitDone;
+    if (!written)
+        status = kExitOutputFailed;
+    if (!command.png.isEmpty()) {
+        window->setUpdatesEnabled(true); // a batch window paints only for its image
+        const QImage image = window->grab().toImage();
+        const auto pngToStream = [&](QIODevice& device) { return output::WritePng(device, image); };
+        const auto pngToFile = [&](const QString& path) { output::SavePng(path, image); };
+        if (!WriteOutput(command.png, out, err, pngToStream, pngToFile))
+            status = kExitOutputFailed;
+    }
+    return status;
+}
+
+int RunBatch(const CommandLine& command)
+{
+    StandardStreams streams;
+    return RunBatch(command, streams.out, streams.err);
 }
 
 } // namespace cli

@@ -9,8 +9,15 @@
 #include <QString>
 
 #include "circuitrun.h"
+#include "commandline.h"
 #include "fieldtexts.h"
 #include "plotrecord.h"
+
+class QIODevice;
+
+namespace ui {
+class Form1;
+}
 
 namespace cli {
 
@@ -25,5 +32,17 @@ ui::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed);
 // boxes would say to `showMessage`.
 output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed, simulation::PointSink* points,
                                      const std::function<void(const QString&)>& showMessage);
+
+// The window driven as the command line asks: the given texts typed into
+// its fields, and "Graficar" pressed.
+void TypeFields(ui::Form1& window, const CommandLine& command);
+void PressGraficar(ui::Form1& window);
+
+// The plot command and its outputs, in one run: the window is made, offscreen,
+// only for its image; the points are written as they are computed. The
+// messages the window would show go to `err`. Needs an application object.
+// Returns the exit status.
+int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err);
+int RunBatch(const CommandLine& command);
 
 } // namespace cli

@@ -13,12 +13,6 @@
 #include "circuit.h"
 #include "pointcsv.h"
 
-class QIODevice;
-
-namespace ui {
-class Form1;
-}
-
 namespace cli {
 
 enum ExitStatus : int {
@@ -71,32 +65,5 @@ struct CommandLine {
     // The help, the version or what is wrong with the arguments.
     QString text;
 };
-
-// Needs no application object, never exits and takes any list; the first
-// of `given` is the program's own name.
-CommandLine ParseCommandLine(const QStringList& given);
-QStringList ArgumentList(int argc, const char* const* argv);
-
-// For help, version and usage errors, and a window without a display:
-// writes the text and gives the exit status. Nothing for a window that can
-// be shown or a batch run, which need the toolkit.
-std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& out, QIODevice& err);
-std::optional<int> AnswerWithoutDisplay(const CommandLine& command);
-
-// What must be settled before the application object exists: a batch run
-// draws offscreen, a closed standard output is a failed write, not a signal,
-// and a signal that ends the program leaves no temp file of a save behind.
-void PrepareProcess(const CommandLine& command);
-
-// The window with the fields typed in; with --graficar, "Graficar" is pressed
-// once the event loop runs.
-void StartWindow(ui::Form1& window, const CommandLine& command);
-
-// The plot command and its outputs, in one run: the window is made, offscreen,
-// only for its image; the points are written as they are computed. The
-// messages the window would show go to `err`. Needs an application object.
-// Returns the exit status.
-int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err);
-int RunBatch(const CommandLine& command);
 
 } // namespace cli

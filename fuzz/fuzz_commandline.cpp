@@ -30,7 +30,10 @@
 #include <QTemporaryDir>
 
 #include "circuitrun.h"
+#include "batchrun.h"
 #include "commandline.h"
+#include "parse.h"
+#include "startup.h"
 #include "fieldcheck.h"
 #include "form1.h"
 #include "recordingsurface.h"

@@ -18,7 +18,10 @@
 #include <QtTest>
 
 #include "analysis.h"
+#include "batchrun.h"
 #include "commandline.h"
+#include "parse.h"
+#include "startup.h"
 #include "harmonics.h"
 #include "filebytes.h"
 #include "form1.h"

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <optional>
+
+#include "commandline.h"
+
+class QIODevice;
+
+namespace ui {
+class Form1;
+}
+
+namespace cli {
+
+// For help, version and usage errors, and a window without a display:
+// writes the text and gives the exit status. Nothing for a window that can
+// be shown or a batch run, which need the toolkit.
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& out, QIODevice& err);
+std::optional<int> AnswerWithoutDisplay(const CommandLine& command);
+
+// What must be settled before the application object exists: a batch run
+// draws offscreen, a closed standard output is a failed write, not a signal,
+// and a signal that ends the program leaves no temp file of a save behind.
+void PrepareProcess(const CommandLine& command);
+
+// Removes the runtime folder PrepareProcess made for the toolkit, with
+// whatever anything made in it, once the toolkit has started; nothing when
+// it made none.
+void RemoveRuntimeFolder();
+
+// The window with the fields typed in; with --graficar, "Graficar" is pressed
+// once the event loop runs.
+void StartWindow(ui::Form1& window, const CommandLine& command);
+
+} // namespace cli
