@@ -6,8 +6,6 @@
 
 #include <QStringList>
 
-#include "form1.h"
-
 namespace cli {
 
 namespace {
@@ -26,7 +24,7 @@ constexpr std::array<CsvFormatName, 2> kCsvFormats = {{
 
 Options::Options()
 {
-    for (const FieldOption& field : kFieldOptions)
+    for (const ui::FieldSpec<ui::FieldTexts>& field : ui::kPlotFields)
         fields.append(QCommandLineOption(
             QLatin1String(field.option),
             QStringLiteral("Texto del campo «%1», leído como si se escribiera en él.")
@@ -82,7 +80,7 @@ QString HelpText(const Options& options, const QString& program)
                            "  %1 --circuito puente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --fem -150 --angulo 120 --analisis - --armonicos armonicos.csv\n"
                            "  %1 --circuito semipuente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --barrido fem=0:200:50 --analisis familia.csv\n"
                            "  %1 --circuito alterna --amplitud 325.27 --frecuencia 50 --angulo 45 --resistencia 20 --inductancia 0 --forma-de-onda onda.csv --formato-csv hoja\n")
-                .arg(program, QString::number(ui::Form1::kFieldLength));
+                .arg(program, QString::number(ui::kFieldLength));
     return text;
 }
 

@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include <QCommandLineOption>
@@ -10,29 +9,10 @@
 #include <QString>
 
 #include "analysisbatch.h"
-#include "fieldcheck.h"
+#include "fieldtexts.h"
 #include "pointcsv.h"
 
 namespace cli {
-
-// A field's option: its name after "--", the window's field it types into,
-// the caption its help names, and the texts the field takes.
-struct FieldOption {
-    const char* option;
-    const char* field;
-    const char* caption;
-    ui::FieldNeeds needs = ui::FieldNeeds::AnyNumber;
-};
-
-constexpr std::array<FieldOption, 7> kFieldOptions = {{
-    {"amplitud", "T2", "Amplitud (V)"},
-    {"frecuencia", "T3", "Frecuencia (Hz)"},
-    {"angulo", "T4", "Angulo (grados)"},
-    {"resistencia", "T5", "Resistencia (Ohms)"},
-    {"inductancia", "T6", "Inductancia (H)"},
-    {"escala", "T7", "Escala"},
-    {"iteraciones", "T8", "Iteraciones", ui::FieldNeeds::FiniteNumber},
-}};
 
 // The options with their help, in the order the help lists them.
 struct Options {

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include "fieldcheck.h"
-#include "form1.h"
 #include "nativepath.h"
 #include "options.h"
 #include "outputpath.h"
@@ -96,16 +95,16 @@ CommandLine ParseCommandLine(const QStringList& given)
     for (qsizetype i = 0; i < options.fields.size(); ++i) {
         if (!parser.isSet(options.fields[i]))
             continue;
-        const FieldOption& field = kFieldOptions[size_t(i)];
+        const ui::FieldSpec<ui::FieldTexts>& field = ui::kPlotFields[size_t(i)];
         const QString option = QStringLiteral("--") + QLatin1String(field.option);
         const QString text = AsText(parser.value(options.fields[i]));
         // The window would cut it and compute with what is left.
-        if (text.size() > ui::Form1::kFieldLength)
-            return UsageError(program, QStringLiteral("«%1» admite a lo sumo %2 caracteres, como su campo; se dieron %3").arg(option).arg(ui::Form1::kFieldLength).arg(text.size()));
-        command.fields.append({QLatin1String(field.field), text});
+        if (text.size() > field.longestText)
+            return UsageError(program, QStringLiteral("«%1» admite a lo sumo %2 caracteres, como su campo; se dieron %3").arg(option).arg(field.longestText).arg(text.size()));
+        command.fields.append({QLatin1String(field.objectName), text});
         if (const std::optional<ui::PartReading> part = ui::ReadInPart(text))
             command.warnings << QStringLiteral("aviso: %1 «%2» se leyó como %3: %4").arg(option, text, part->read, part->why);
-        if (const std::optional<ui::PartReading> endless = field.needs == ui::FieldNeeds::FiniteNumber ? ui::ReadNotFinite(text) : std::nullopt)
+        if (const std::optional<ui::PartReading> endless = field.finiteOnly ? ui::ReadNotFinite(text) : std::nullopt)
             notFinite = QStringLiteral("«%1» «%2» se leyó como %3: %4").arg(option, text, endless->read, endless->why);
     }
     command.graficar = parser.isSet(options.graficar);

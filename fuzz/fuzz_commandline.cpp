@@ -94,7 +94,7 @@ std::array<QString, 7> FieldTexts(const cli::CommandLine& command)
         const int index = field.size() == 2 && field[0] == QLatin1Char('T') ? field[1].digitValue() - 2 : -1;
         if (index < 0 || index >= 7)
             Fail("an option typed into an unknown field", field.toUtf8());
-        if (text.size() > ui::Form1::kFieldLength)
+        if (text.size() > ui::kFieldLength)
             Fail("a field text taken that the field would cut", text.toUtf8());
         texts[std::size_t(index)] = text;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include "form1.h"
 #include "parse.h"
 #include "programrun.h"
+#include "runerrormessage.h"
 #include "startup.h"
 
 using simulation::CircuitParameters;
@@ -68,6 +70,8 @@ private slots:
     void sameFile();
     void batchInProcess();
     void windowGetsTheFields();
+    void oneTableOfFields_data();
+    void oneTableOfFields();
 };
 
 void TestCommandLineInProcess::parse_data()
@@ -395,6 +399,55 @@ void TestCommandLineInProcess::analysisOptions()
     if (command.sweep)
         QCOMPARE(QStringLiteral("%1:%2:%3").arg(command.sweep->from).arg(command.sweep->to).arg(command.sweep->step), sweep);
     QCOMPARE(command.samples, samples);
+}
+
+void TestCommandLineInProcess::oneTableOfFields_data()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t k = 0; k < ui::kPlotFields.size(); ++k)
+        QTest::newRow(ui::kPlotFields[k].objectName) << static_cast<int>(k);
+}
+
+// Each row of the fields' table is what the window, the command line and the
+// messages show of that field, and it types into the text the row names.
+void TestCommandLineInProcess::oneTableOfFields()
+{
+    QFETCH(int, row);
+    const ui::FieldSpec<ui::FieldTexts>& spec = ui::kPlotFields[std::size_t(row)];
+    const QString option = QStringLiteral("--") + QLatin1String(spec.option);
+
+    const cli::CommandLine typed = cli::ParseCommandLine({QStringLiteral("prog"), option, QStringLiteral("7.5")});
+    QCOMPARE(typed.action, Action::Window);
+    QCOMPARE(Fields(typed), QLatin1String(spec.objectName) + QStringLiteral("=7.5"));
+    ui::FieldTexts texts = ui::InitialFieldTexts();
+    QCOMPARE(texts.*spec.text, QLatin1String(spec.initialText));
+    QCOMPARE(*texts.Named(QString::fromLatin1(spec.objectName)), QLatin1String(spec.initialText));
+    QCOMPARE(&ui::PlotField(spec.text), &spec);
+
+    const QString longest(spec.longestText, QLatin1Char('1'));
+    QCOMPARE(cli::ParseCommandLine({QStringLiteral("prog"), option, longest}).action, Action::Window);
+    const cli::CommandLine tooLong = cli::ParseCommandLine({QStringLiteral("prog"), option, longest + QLatin1Char('1')});
+    QCOMPARE(tooLong.action, Action::UsageError);
+    QVERIFY2(tooLong.text.contains(QStringLiteral("«%1» admite a lo sumo %2 caracteres").arg(option).arg(spec.longestText)), qPrintable(tooLong.text));
+    const QString help = cli::ParseCommandLine({QStringLiteral("prog"), QStringLiteral("--help")}).text;
+    QVERIFY(help.contains(QStringLiteral("Texto del campo «%1»").arg(QLatin1String(spec.caption))));
+
+    ui::Form1 window(ui::Form1::Use::Batch);
+    const auto* field = window.findChild<QLineEdit*>(QLatin1String(spec.objectName));
+    QVERIFY(field);
+    QCOMPARE(field->text(), QLatin1String(spec.initialText));
+    QCOMPARE(field->maxLength(), spec.longestText);
+    QCOMPARE(field->accessibleName(), QLatin1String(spec.caption));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+        return label->buddy() == field && label->text() == QLatin1String(spec.caption);
+    }));
+
+    // A run-time error names the field by the row's short name.
+    texts.*spec.text = QStringLiteral("1e300");
+    const QString message = ui::RunErrorMessage(plotting::RunTimeErrorKind::Overflow, ui::ReadParameters(texts), texts);
+    if (spec.text != &ui::FieldTexts::scale)
+        QVERIFY2(message.contains(QStringLiteral("«%1» es «1e300»").arg(QLatin1String(spec.shortName))), qPrintable(message));
 }
 
 QTEST_MAIN(TestCommandLineInProcess)

@@ -2,35 +2,34 @@
 
 #include "fieldtexts.h"
 
-#include <array>
-#include <utility>
+#include <algorithm>
 
 #include "textnumber.h"
 
 namespace ui {
 
-QString* FieldTexts::Named(QStringView field)
+QString* FieldTexts::Named(QStringView objectName)
 {
-    const std::array<std::pair<QStringView, QString*>, 7> fields = {{
-        {u"T2", &Vm},
-        {u"T3", &f},
-        {u"T4", &alpha},
-        {u"T5", &R},
-        {u"T6", &L},
-        {u"T7", &scale},
-        {u"T8", &N},
-    }};
-    for (const auto& [name, text] : fields) {
-        if (field == name)
-            return text;
+    for (const FieldSpec<FieldTexts>& field : kPlotFields) {
+        if (objectName == QLatin1String(field.objectName))
+            return &(this->*field.text);
     }
     return nullptr;
 }
 
+const FieldSpec<FieldTexts>& PlotField(QString FieldTexts::*text)
+{
+    // Every member of FieldTexts has its row.
+    return *std::find_if(kPlotFields.begin(), kPlotFields.end(),
+                         [text](const FieldSpec<FieldTexts>& field) { return field.text == text; });
+}
+
 FieldTexts InitialFieldTexts()
 {
-    return {QStringLiteral("2000"), QStringLiteral("0.165"), QStringLiteral("90"), QStringLiteral("1000"),
-            QStringLiteral("100"), QStringLiteral("4"), QStringLiteral("320")};
+    FieldTexts texts;
+    for (const FieldSpec<FieldTexts>& field : kPlotFields)
+        texts.*field.text = QLatin1String(field.initialText);
+    return texts;
 }
 
 simulation::CircuitParameters ReadParameters(const FieldTexts& texts)

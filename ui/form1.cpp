@@ -2,6 +2,7 @@
 
 #include "form1.h"
 
+#include <array>
 #include <utility>
 
 #include <QAction>
@@ -44,18 +45,47 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
     return widget;
 }
 
+// Where a field of the command and its caption stand, in twips, in the order
+// of kPlotFields.
+struct FieldPlace {
+    const char* captionName;
+    int captionLeft, captionTop, captionWidth;
+    int left, top;
+};
+
+constexpr std::array<FieldPlace, 7> kFieldPlaces = {{
+    {"Label1", 600, 6240, 975, 1920, 6240},
+    {"Label2", 600, 6720, 1215, 1920, 6720},
+    {"Label3", 600, 7200, 1215, 1920, 7200},
+    {"Label4", 2880, 6240, 1455, 4440, 6240},
+    {"Label5", 2880, 6720, 1215, 4440, 6720},
+    {"Label6", 5400, 6240, 615, 6360, 6240},
+    {"Label7", 5400, 6720, 855, 6360, 6720},
+}};
+
+// The fields before the two commands in the tab order; «Iteraciones» comes after them.
+constexpr std::size_t kFieldsBeforeCommands = 6;
+constexpr std::size_t kStepsField = 6;
+static_assert(kPlotFields[kStepsField].text == &FieldTexts::N);
+
 // Empty until the fonts are fitted: a line edit lays its text out again with
 // every change of font, and each layout loads the glyphs of that size.
-QLineEdit* Field(QWidget* parent, const char* name, int left, int top)
+QLineEdit* Field(QWidget* parent, const FieldSpec<FieldTexts>& field, const FieldPlace& place)
 {
-    auto* field = Place(new QLineEdit(parent), name, left, top, 615, 285);
-    field->setMaxLength(Form1::kFieldLength);
-    return field;
+    auto* edit = Place(new QLineEdit(parent), field.objectName, place.left, place.top, 615, 285);
+    edit->setMaxLength(field.longestText);
+    return edit;
 }
 
-QLabel* Caption(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
+QLabel* Caption(QWidget* parent, const FieldSpec<FieldTexts>& field, const FieldPlace& place)
 {
-    return Place(new QLabel(text, parent), name, left, top, width, 255);
+    return Place(new QLabel(QLatin1String(field.caption), parent), place.captionName, place.captionLeft,
+                 place.captionTop, place.captionWidth, 255);
+}
+
+QLabel* Heading(QWidget* parent, const char* name, const QString& text, int left)
+{
+    return Place(new QLabel(text, parent), name, left, 960, 1575, 255);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left)
@@ -111,7 +141,20 @@ Form1::Form1(Use use, QWidget* parent)
     if (use == Use::Batch)
         setUpdatesEnabled(false);
 
-    // Created in tab order, so the focus chain follows the table by itself.
+    LayOut();
+    FitFonts();
+    // The fields' first texts, in the fonts just chosen.
+    Text1->setText(Instructions());
+    Text1->setCursorPosition(0);
+    const FieldTexts initial = InitialFieldTexts();
+    for (std::size_t k = 0; k < m_fields.size(); ++k)
+        m_fields[k]->setText(initial.*kPlotFields[k].text);
+    Wire(use);
+}
+
+void Form1::LayOut()
+{
+    // Created in tab order, so the focus chain follows by itself.
     Frame1 = Place(new QGroupBox(QStringLiteral("Instrucciones: "), this), "Frame1", 240, 120, 9375, 615);
     Text1 = Place(new QLineEdit(Frame1), "Text1", 120, 240, 9015, 285);
     // Instructions, not input: read-only, without a frame, and skipped by Tab.
@@ -126,39 +169,23 @@ Form1::Form1(Use use, QWidget* parent)
     Pic1 = Place(new PlotWidget(plotSize, this), "Pic1", 240, 1320, 5535, 4695);
     Pic2 = Place(new PlotWidget(plotSize, this), "Pic2", 5880, 1320, 5535, 4695);
 
-    Label1 = Caption(this, "Label1", QStringLiteral("Amplitud (V)"), 600, 6240, 975);
-    Label2 = Caption(this, "Label2", QStringLiteral("Frecuencia (Hz)"), 600, 6720, 1215);
-    Label3 = Caption(this, "Label3", QStringLiteral("Angulo (grados)"), 600, 7200, 1215);
-    Label4 = Caption(this, "Label4", QStringLiteral("Resistencia (Ohms)"), 2880, 6240, 1455);
-    Label5 = Caption(this, "Label5", QStringLiteral("Inductancia (H)"), 2880, 6720, 1215);
-    Label6 = Caption(this, "Label6", QStringLiteral("Escala"), 5400, 6240, 615);
-    T2 = Field(this, "T2", 1920, 6240);
-    T3 = Field(this, "T3", 1920, 6720);
-    T4 = Field(this, "T4", 1920, 7200);
-    T5 = Field(this, "T5", 4440, 6240);
-    T6 = Field(this, "T6", 4440, 6720);
-    T7 = Field(this, "T7", 6360, 6240);
+    for (std::size_t k = 0; k < kFieldsBeforeCommands; ++k)
+        m_captions[k] = Caption(this, kPlotFields[k], kFieldPlaces[k]);
+    for (std::size_t k = 0; k < kFieldsBeforeCommands; ++k)
+        m_fields[k] = Field(this, kPlotFields[k], kFieldPlaces[k]);
     OnGraficar = Button(this, "OnGraficar", QStringLiteral("Graficar"), 7560);
     OnSalir = Button(this, "OnSalir", QStringLiteral("Salir"), 9000);
-    T8 = Field(this, "T8", 6360, 6720);
-    Label7 = Caption(this, "Label7", QStringLiteral("Iteraciones"), 5400, 6720, 855);
-    Label8 = Caption(this, "Label8", QStringLiteral("Firing Delay Angle"), 360, 960, 1575);
-    Label9 = Caption(this, "Label9", QStringLiteral("Conducting Angle"), 6000, 960, 1575);
+    for (std::size_t k = kFieldsBeforeCommands; k < m_fields.size(); ++k) {
+        m_fields[k] = Field(this, kPlotFields[k], kFieldPlaces[k]);
+        m_captions[k] = Caption(this, kPlotFields[k], kFieldPlaces[k]);
+    }
+    Label8 = Heading(this, "Label8", QStringLiteral("Firing Delay Angle"), 360);
+    Label9 = Heading(this, "Label9", QStringLiteral("Conducting Angle"), 6000);
 
     // Each caption names its field, for the keyboard and for screen readers.
-    const std::pair<QLabel*, QLineEdit*> pairs[] = {
-        {Label1, T2},
-        {Label2, T3},
-        {Label3, T4},
-        {Label4, T5},
-        {Label5, T6},
-        {Label6, T7},
-        {Label7, T8},
-    };
-    for (const auto& [label, field] : pairs) {
-        label->setBuddy(field);
-        field->setAccessibleName(label->text());
-        connect(field, &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
+    for (std::size_t k = 0; k < m_fields.size(); ++k) {
+        m_captions[k]->setBuddy(m_fields[k]);
+        m_fields[k]->setAccessibleName(m_captions[k]->text());
     }
     // And each plot is named by its heading, for screen readers.
     Pic1->setAccessibleName(Label8->text());
@@ -167,26 +194,17 @@ Form1::Form1(Use use, QWidget* parent)
     Pic2->setAccessibleName(Label9->text());
     Pic2->setAccessibleDescription(QStringLiteral("Corriente i (A) frente al tiempo t (s): en magenta, los puntos "
                                                   "cuya fase ω·t ya pasó el ángulo de disparo."));
+}
 
-    FitFonts();
-    // The fields' first texts, in the fonts just chosen.
-    const FieldTexts initial = InitialFieldTexts();
-    const std::pair<QLineEdit*, QString> texts[] = {
-        {Text1, Instructions()},
-        {T2, initial.Vm},
-        {T3, initial.f},
-        {T4, initial.alpha},
-        {T5, initial.R},
-        {T6, initial.L},
-        {T7, initial.scale},
-        {T8, initial.N},
-    };
-    for (const auto& [field, text] : texts)
-        field->setText(text);
-    Text1->setCursorPosition(0);
-
-    // Infinitely many steps would make a run that never ends.
-    m_fieldCheck = new FieldCheck({T2, T3, T4, T5, T6, T7, T8}, {T8}, this);
+void Form1::Wire(Use use)
+{
+    QList<QLineEdit*> finite;
+    for (std::size_t k = 0; k < m_fields.size(); ++k) {
+        connect(m_fields[k], &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
+        if (kPlotFields[k].finiteOnly)
+            finite.append(m_fields[k]);
+    }
+    m_fieldCheck = new FieldCheck({m_fields.begin(), m_fields.end()}, finite, this);
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
@@ -240,7 +258,10 @@ void Form1::SetPointSink(simulation::PointSink* points)
 
 FieldTexts Form1::Texts() const
 {
-    return {T2->text(), T3->text(), T4->text(), T5->text(), T6->text(), T7->text(), T8->text()};
+    FieldTexts texts;
+    for (std::size_t k = 0; k < m_fields.size(); ++k)
+        texts.*kPlotFields[k].text = m_fields[k]->text();
+    return texts;
 }
 
 void Form1::ExportPoints()
@@ -269,7 +290,7 @@ void Form1::FitFonts()
                             static_cast<QWidget*>(Label9)})
         widget->setFont(heading);
     QList<QPair<QString, int>> captions;
-    for (const QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+    for (const QLabel* label : m_captions)
         captions.append({label->text(), label->contentsRect().width()});
     for (const QPushButton* button : {OnGraficar, OnSalir})
         captions.append({button->text(), button->width() - 8});
@@ -300,7 +321,7 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 
 void Form1::ApplyScale()
 {
-    plotting::ApplyScale(TextToNumber(T7->text()), *Pic1, *Pic2, [this](const std::string& text) {
+    plotting::ApplyScale(TextToNumber(Texts().scale), *Pic1, *Pic2, [this](const std::string& text) {
         m_lastPlot->scaleRefused = true;
         ShowMessage(QMessageBox::NoIcon, QString::fromStdString(text));
     });
@@ -336,7 +357,7 @@ void Form1::OnGraficar_Click()
         ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters, Texts()));
     }
     // A step beyond the method's stability is the steps' field's to show, as a text read in part is.
-    m_fieldCheck->MarkUnread({{T8, UnstableStepWarning(*m_lastPlot, Texts())}});
+    m_fieldCheck->MarkUnread({{m_fields[kStepsField], UnstableStepWarning(*m_lastPlot, Texts())}});
     if (const auto read = m_lastPlot->ReadParameters())
         m_thyristor->Follow(*read);
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -40,9 +41,6 @@ public:
 
     // Layout lengths are given in twips; 15 of them make one logical pixel.
     static constexpr int Twips(int twips) { return twips / 15; }
-    // The most characters a field holds: a number needs far fewer, and a long
-    // paste would otherwise stay in the undo history.
-    static constexpr int kFieldLength = 64;
 
     // The last plot command, empty before the first.
     const std::optional<output::PlotRecord>& lastPlot() const { return m_lastPlot; }
@@ -53,6 +51,9 @@ public:
     void SetPointSink(simulation::PointSink* points);
 
 private:
+    // The controls where they stand, then what they do.
+    void LayOut();
+    void Wire(Use use);
     void OnGraficar_Click();
     void OnSalir_Click();
     void ApplyScale();
@@ -68,22 +69,12 @@ private:
     QLineEdit* Text1;
     PlotWidget* Pic1;
     PlotWidget* Pic2;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLineEdit* T2;
-    QLineEdit* T3;
-    QLineEdit* T4;
-    QLineEdit* T5;
-    QLineEdit* T6;
-    QLineEdit* T7;
+    // The command's fields (T2 ... T8) and their captions (Label1 ... Label7),
+    // in the order of kPlotFields.
+    std::array<QLineEdit*, 7> m_fields;
+    std::array<QLabel*, 7> m_captions;
     QPushButton* OnGraficar;
     QPushButton* OnSalir;
-    QLineEdit* T8;
-    QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
     FieldCheck* m_fieldCheck;

@@ -42,6 +42,12 @@ struct Field {
     double value; // as the program read the text
 };
 
+// A field as its messages name it, with its text and the value read from it.
+Field Of(QString FieldTexts::*text, const FieldTexts& texts, double value)
+{
+    return {PlotField(text).shortName, texts.*text, value};
+}
+
 // «Inductancia» es «0,5», que se lee como 0: the field as the user sees it,
 // and what the program made of it when that differs.
 QString Named(const Field& field)
@@ -120,12 +126,12 @@ QStringList Extremes(std::initializer_list<Field> fields)
 
 QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p, const FieldTexts& t)
 {
-    const Field Vm{"Amplitud", t.Vm, p.Vm};
-    const Field f{"Frecuencia", t.f, p.f};
-    const Field alpha{"Angulo", t.alpha, p.alpha};
-    const Field R{"Resistencia", t.R, p.R};
-    const Field L{"Inductancia", t.L, p.L};
-    const Field N{"Iteraciones", t.N, p.N};
+    const Field Vm = Of(&FieldTexts::Vm, t, p.Vm);
+    const Field f = Of(&FieldTexts::f, t, p.f);
+    const Field alpha = Of(&FieldTexts::alpha, t, p.alpha);
+    const Field R = Of(&FieldTexts::R, t, p.R);
+    const Field L = Of(&FieldTexts::L, t, p.L);
+    const Field N = Of(&FieldTexts::N, t, p.N);
     const QStringList extremes = Extremes({Vm, f, alpha, R, L, N});
 
     switch (kind) {
@@ -161,7 +167,7 @@ QString Cause(RunTimeErrorKind kind, const simulation::CircuitParameters& p, con
     case RunTimeErrorKind::SurfaceFailure:
         return QStringLiteral("Compruebe que la escala no sea tan pequeña que el área de dibujo "
                               "quede sin extensión (%1).")
-            .arg(Named({"Escala", t.scale, TextToNumber(t.scale)}));
+            .arg(Named(Of(&FieldTexts::scale, t, TextToNumber(t.scale))));
     }
     return {};
 }
@@ -173,7 +179,7 @@ QString UnstableStepWarning(const output::PlotRecord& record, const FieldTexts& 
     const std::optional<simulation::CircuitParameters> run = record.ReadParameters();
     if (!run || record.error)
         return {};
-    return TooCoarse(*run, {"Iteraciones", texts.N, run->N}, true);
+    return TooCoarse(*run, Of(&FieldTexts::N, texts, run->N), true);
 }
 
 QString RunErrorMessage(RunTimeErrorKind kind, const simulation::CircuitParameters& p, const FieldTexts& texts)
