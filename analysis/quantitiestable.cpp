@@ -23,6 +23,20 @@ namespace analysis {
 
 namespace {
 
+// The conduction as the table shows it, apart from the CSV's token.
+QString ConductionText(thyristor::Conduction conduction)
+{
+    switch (conduction) {
+    case thyristor::Conduction::Nula:
+        return QStringLiteral("nula");
+    case thyristor::Conduction::Discontinua:
+        return QStringLiteral("discontinua");
+    case thyristor::Conduction::Continua:
+        return QStringLiteral("continua");
+    }
+    return {};
+}
+
 using Value = std::optional<double> (*)(const thyristor::Quantities&);
 
 // A row of the table: a group's heading when it has no value, else a quantity
@@ -217,8 +231,7 @@ void QuantitiesTable::Show(const thyristor::Quantities& q, bool freewheelingDiod
         SetText(row, 1, value ? ValueText(*value) : QStringLiteral("—"));
         item(row, 1)->setData(kValueRole, value ? QVariant(*value) : QVariant());
     }
-    const std::string_view conduction = thyristor::ConductionName(q.conduction);
-    SetText(kConduction, 1, QString::fromUtf8(conduction.data(), static_cast<qsizetype>(conduction.size())));
+    SetText(kConduction, 1, ConductionText(q.conduction));
     const QString own = freewheelingDiode ? QString::fromUtf8(kOwnAngle) : QString();
     SetText(kBeta, 0, QString::fromUtf8(kRows[kBeta].name) + own);
     SetText(kGamma, 0, QString::fromUtf8(kRows[kGamma].name) + own);

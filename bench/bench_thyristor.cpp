@@ -217,7 +217,7 @@ Plain PlainAnalysis()
         for (const double v : {q.alphaDegrees, q.betaDegrees, q.gammaDegrees, q.thetaDegrees, q.ioAverage, q.ioRms,
                                q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor})
             csv.Add(v);
-        csv.Add(thyristor::ConductionName(q.conduction));
+        csv.Add(output::ConductionToken(q.conduction));
         csv.Add(thyristor::KindName(q.circuit.kind));
         for (const double v : {q.circuit.emf, q.emfPower, q.isAverage, q.isRms, q.is1Rms})
             csv.Add(v);

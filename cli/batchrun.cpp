@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include <unistd.h>
 
@@ -49,9 +48,9 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
     simulation::CircuitParameters parameters;
     plotting::NoDrawing pic1, pic2;
     try {
-        plotting::ApplyScale(ui::TextToNumber(texts.scale), pic1, pic2, [&](const std::string& text) {
+        plotting::ApplyScale(ui::TextToNumber(texts.scale), pic1, pic2, [&] {
             record.scaleRefused = true;
-            showMessage(QString::fromStdString(text));
+            showMessage(ui::ScaleErrorMessage());
         });
         parameters = ui::ReadParameters(texts);
         record.parameters = parameters;

@@ -37,8 +37,8 @@
 #include "fieldcheck.h"
 #include "form1.h"
 #include "recordingsurface.h"
+#include "runerrormessage.h"
 #include "runtimeerror.h"
-#include "scalecheck.h"
 #include "textnumber.h"
 #include "thyristorcsv.h"
 #include "waveform.h"
@@ -402,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a step beyond the stability limit without its warning, or the reverse", err.data());
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("a batch run that says something and ends as done, or the reverse", messages);
-    if (status == cli::kExitScaleRefused && !messages.startsWith(plotting::kScaleErrorMessage))
+    if (status == cli::kExitScaleRefused && !messages.startsWith(ui::ScaleErrorMessage().toUtf8()))
         Fail("a refused scale without its message", messages);
     if (status == cli::kExitOutputFailed)
         return 0;

@@ -32,6 +32,7 @@
 #include "circuitrun.h"
 #include "form1.h"
 #include "longrunprogress.h"
+#include "runerrormessage.h"
 #include "scalecheck.h"
 #include "textnumber.h"
 
@@ -83,7 +84,7 @@ struct Session {
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            const bool scale = box->text() == QLatin1String(plotting::kScaleErrorMessage);
+            const bool scale = box->text() == ui::ScaleErrorMessage();
             if (box->icon() != (scale ? QMessageBox::NoIcon : QMessageBox::Warning))
                 Fail("a message box with the wrong icon");
             Record(box->text());
@@ -114,7 +115,7 @@ struct Session {
         // At most the scale message first, then one run-time error report.
         if (text.isEmpty())
             Fail("an empty message");
-        if (text == QLatin1String(plotting::kScaleErrorMessage)) {
+        if (text == ui::ScaleErrorMessage()) {
             if (messages != 0)
                 Fail("the scale message out of place");
             scaleMessage = true;

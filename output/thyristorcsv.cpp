@@ -154,6 +154,19 @@ private:
 
 } // namespace
 
+std::string_view ConductionToken(thyristor::Conduction conduction)
+{
+    switch (conduction) {
+    case thyristor::Conduction::Nula:
+        return "nula";
+    case thyristor::Conduction::Discontinua:
+        return "discontinua";
+    case thyristor::Conduction::Continua:
+        return "continua";
+    }
+    return {};
+}
+
 void CheckAnalysisCsv(const std::vector<thyristor::Quantities>& rows)
 {
     RequireFinite(rows, kAnalysisHeader, "el CSV del análisis");
@@ -179,7 +192,7 @@ bool WriteAnalysisCsv(const std::vector<thyristor::Quantities>& rows, QIODevice&
         const auto numbers = Numbers(q);
         for (std::size_t n = 0; n < numbers.size(); ++n) {
             if (n == kConductionColumn)
-                csv << thyristor::ConductionName(q.conduction);
+                csv << ConductionToken(q.conduction);
             else if (n == kKindColumn)
                 csv << thyristor::KindName(q.circuit.kind);
             else

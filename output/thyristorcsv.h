@@ -20,6 +20,9 @@ namespace output {
 // Told how many rows are written so far, after each.
 using RowsWritten = std::function<void(std::size_t rows)>;
 
+// The conduction's token in the analysis CSV: "nula", "discontinua", "continua".
+std::string_view ConductionToken(thyristor::Conduction conduction);
+
 // The thyristor's quantities as CSV, one line per analysis: the firing angle as
 // given, the other angles in degrees over the period that starts at the
 // firing, the currents, voltages and powers, and the conduction's name; then

@@ -4,13 +4,12 @@
 
 namespace plotting {
 
-void ApplyScale(double scale, PlotSurface& pic1, PlotSurface& pic2,
-                const std::function<void(const std::string&)>& showMessage)
+void ApplyScale(double scale, PlotSurface& pic1, PlotSurface& pic2, const std::function<void()>& refused)
 {
     if (scale > 20 || scale <= 0) {
         pic1.Cls();
         pic2.Cls();
-        showMessage(kScaleErrorMessage);
+        refused();
         return;
     }
     const auto s = static_cast<float>(scale);

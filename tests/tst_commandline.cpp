@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <csignal>
 #include <initializer_list>
@@ -91,12 +92,20 @@ QByteArray Field(const std::optional<double>& value)
     return value ? Shortest(*value) : QByteArray();
 }
 
+// The conduction's token in the analysis CSV, as its column has always read,
+// in the order of the enumeration.
+const char* ConductionToken(thyristor::Conduction conduction)
+{
+    constexpr std::array<const char*, 3> kTokens{"nula", "discontinua", "continua"};
+    return kTokens.at(static_cast<std::size_t>(conduction));
+}
+
 QByteArray AnalysisLine(const thyristor::Quantities& q)
 {
     // Today's columns, as they always were written; β and γ empty where T1 never stops.
     QByteArray line = Line({q.alphaDegrees, q.betaDegrees, q.gammaDegrees, q.thetaDegrees, q.ioAverage, q.ioRms, q.ioPeak,
                             q.voAverage, q.voRms, q.power, q.apparentPower, q.powerFactor},
-                           std::string(thyristor::ConductionName(q.conduction)).c_str());
+                           ConductionToken(q.conduction));
     line.chop(1);
     if (!q.betaDefined) {
         QByteArrayList today = line.split(',');

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 
 #include <QtTest>
 
@@ -55,10 +54,10 @@ void TestPlotting::scaleCheck()
 
     Journal journal;
     RecordingSurface pic1(&journal), pic2(&journal);
-    std::vector<std::string> messages;
+    int refusals = 0;
     int messageAt = -1;
-    plotting::ApplyScale(scale, pic1, pic2, [&](const std::string& text) {
-        messages.push_back(text);
+    plotting::ApplyScale(scale, pic1, pic2, [&] {
+        ++refusals;
         messageAt = journal.next++;
     });
 
@@ -78,10 +77,8 @@ void TestPlotting::scaleCheck()
             QVERIFY(op.sequence < messageAt);
         }
     }
-    if (accepted) {
-        QVERIFY(messages.empty());
-    } else {
-        QCOMPARE(messages, std::vector<std::string>{"ERROR DE ESCALA"});
+    QCOMPARE(refusals, accepted ? 0 : 1);
+    if (!accepted) {
         QVERIFY(pic1.operations.front().sequence < pic2.operations.front().sequence);
     }
 }

@@ -300,19 +300,6 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
 
 } // namespace
 
-std::string_view ConductionName(Conduction conduction)
-{
-    switch (conduction) {
-    case Conduction::Nula:
-        return "nula";
-    case Conduction::Discontinua:
-        return "discontinua";
-    case Conduction::Continua:
-        return "continua";
-    }
-    return {};
-}
-
 Quantities Analyse(const Circuit& given)
 {
     const Circuit circuit = WithoutNegativeZeros(given);

@@ -20,9 +20,6 @@ enum class Conduction { Nula,
                         Discontinua,
                         Continua };
 
-// "nula", "discontinua", "continua".
-std::string_view ConductionName(Conduction conduction);
-
 // The steady state over one source period. Angles are in degrees over the
 // period that starts at the firing at α as given: β = α + γ, whatever turn
 // α is in; with nothing conducting, β = α and γ = 0. With the diode, β and γ are the

@@ -321,9 +321,9 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
 
 void Form1::ApplyScale()
 {
-    plotting::ApplyScale(TextToNumber(Texts().scale), *Pic1, *Pic2, [this](const std::string& text) {
+    plotting::ApplyScale(TextToNumber(Texts().scale), *Pic1, *Pic2, [this] {
         m_lastPlot->scaleRefused = true;
-        ShowMessage(QMessageBox::NoIcon, QString::fromStdString(text));
+        ShowMessage(QMessageBox::NoIcon, ScaleErrorMessage());
     });
 }
 

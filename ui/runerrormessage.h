@@ -15,6 +15,13 @@ namespace ui {
 // computed current grows without bound.
 inline constexpr double kRk4StabilityLimit = 2.7853;
 
+// What the user is told when the scale is out of range: the program's own
+// words, kept as they have always been.
+inline QString ScaleErrorMessage()
+{
+    return QStringLiteral("ERROR DE ESCALA");
+}
+
 // What the user is told when a plot ends in a run-time error: what could not
 // be done and the kind of error first, then, where the fields show a known
 // cause, which field (its name and its text as typed) and what to do.
