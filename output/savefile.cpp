@@ -104,7 +104,7 @@ QString OtherNamesNotice(const QString& path, nlink_t links)
         : QStringLiteral("«%1» se guardó, pero sus otros %2 nombres (enlaces duros) conservan el contenido anterior")
               .arg(DisplayPath(path))
               .arg(links - 1);
-    DescriptorDevice(STDERR_FILENO).write((QStringLiteral("aviso: ") + notice + QLatin1Char('\n')).toUtf8());
+    DescriptorDevice(STDERR_FILENO).write(QStringLiteral("aviso: %1\n").arg(notice).toUtf8());
     return notice;
 }
 

@@ -61,7 +61,7 @@ std::optional<PartReading> ReadInPart(const QString& text)
         dotted[stop] = QLatin1Char('.');
         QString why = QStringLiteral("la coma no es separador decimal");
         if (ReadsWhole(dotted))
-            why += QStringLiteral("; escriba ") + dotted.trimmed();
+            why += QStringLiteral("; escriba %1").arg(dotted.trimmed());
         // "1,000" may be a thousand written with a group separator.
         static const QRegularExpression groups(QStringLiteral("^[+-]?[1-9]\\d{0,2}(,\\d{3})+$"));
         if (groups.match(text.trimmed()).hasMatch())
@@ -72,7 +72,7 @@ std::optional<PartReading> ReadInPart(const QString& text)
     if (rest.startsWith(QLatin1Char(' ')) && reading.consumed > 0) {
         const QString joined = text.trimmed().remove(QLatin1Char(' '));
         if (ReadsWhole(joined))
-            return PartReading{read, QStringLiteral("un espacio termina el número; escriba ") + joined};
+            return PartReading{read, QStringLiteral("un espacio termina el número; escriba %1").arg(joined)};
     }
     if (reading.consumed == 0)
         return PartReading{read, QStringLiteral("el texto no empieza con un número")};
