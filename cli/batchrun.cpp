@@ -18,14 +18,12 @@
 #include "nodrawing.h"
 #include "outputpath.h"
 #include "outputwriting.h"
+#include "plotcommand.h"
 #include "pngwrite.h"
 #include "pointexport.h"
+#include "runerrormessage.h"
 #include "savefile.h"
 #include "startup.h"
-#include "runerrormessage.h"
-#include "runtimeerror.h"
-#include "scalecheck.h"
-#include "textnumber.h"
 
 namespace cli {
 
@@ -45,21 +43,11 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
     const ui::FieldTexts texts = TypedFieldTexts(typed);
 
     output::PlotRecord record;
-    simulation::CircuitParameters parameters;
     plotting::NoDrawing pic1, pic2;
-    try {
-        plotting::ApplyScale(ui::TextToNumber(texts.scale), pic1, pic2, [&] {
-            record.scaleRefused = true;
-            showMessage(ui::ScaleErrorMessage());
-        });
-        parameters = ui::ReadParameters(texts);
-        record.parameters = parameters;
-        record.points.reset();
-        simulation::RunCircuit(parameters, pic1, pic2, {}, points);
-    } catch (const plotting::RunTimeError& error) {
-        record.error = error.kind();
-        showMessage(ui::RunErrorMessage(error.kind(), parameters, texts));
-    }
+    ui::PlotSite site;
+    site.show = [&](ui::PlotMessage /*kind*/, const QString& text) { showMessage(text); };
+    site.points = points;
+    ui::RunPlotCommand(texts, pic1, pic2, site, record);
     return record;
 }
 

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "axes.h"
 #include "circuitrun.h"
 #include "fieldcheck.h"
-#include "helpwindow.h"
 #include "fieldtexts.h"
+#include "helpwindow.h"
 #include "longrunprogress.h"
+#include "plotcommand.h"
 #include "plotmenu.h"
 #include "plotreadout.h"
 #include "plotwidget.h"
@@ -26,8 +26,6 @@
 #include "programinfo.h"
 #include "resultnames.h"
 #include "runerrormessage.h"
-#include "scalecheck.h"
-#include "textnumber.h"
 #include "thyristoractions.h"
 #include "windowactions.h"
 #include "windowshortcuts.h"
@@ -319,43 +317,28 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void Form1::ApplyScale()
-{
-    plotting::ApplyScale(TextToNumber(Texts().scale), *Pic1, *Pic2, [this] {
-        m_lastPlot->scaleRefused = true;
-        ShowMessage(QMessageBox::NoIcon, ScaleErrorMessage());
-    });
-}
-
 void Form1::OnGraficar_Click()
 {
     const WaitCursor busy;
-    simulation::CircuitParameters parameters;
     m_lastPlot.emplace();
     m_exportPoints->setEnabled(true);
-    try {
-        for (PlotWidget* pic : {Pic1, Pic2}) {
-            pic->Scale(-20, 20, 20, -20);
-            pic->Cls();
-        }
-        ApplyScale();
-        plotting::DrawAxes(*Pic1, *Pic2);
-        parameters = ReadFields();
-        m_lastPlot->parameters = parameters;
-        m_lastPlot->points.reset();
-        m_plotted = parameters;
+    PlotSite site;
+    site.show = [this](PlotMessage kind, const QString& text) {
+        ShowMessage(kind == PlotMessage::RunError ? QMessageBox::Warning : QMessageBox::NoIcon, text);
+    };
+    site.watch = [this](const auto& run) {
+        m_plotted = m_lastPlot->parameters;
         LongRunProgress progress(this, QStringLiteral("Calculando la corriente"), {OnSalir});
-        simulation::RunCircuit(parameters, *Pic1, *Pic2, output::NotingWhereStopped(*m_lastPlot, progress.Observer()),
-                               m_pointSink);
-        if (!m_lastPlot->points) // not cancelled
-            m_thyristor->DrawOverlay(parameters, *Pic1, *Pic2);
-    } catch (const plotting::RunTimeError& error) {
-        m_lastPlot->error = error.kind();
+        run(progress.Observer());
+    };
+    site.points = m_pointSink;
+    site.completed = [this](const simulation::CircuitParameters& parameters) { m_thyristor->DrawOverlay(parameters, *Pic1, *Pic2); };
+    site.failed = [this] {
         // What was drawn before the fault stays; the window carries on.
         Pic1->Flush();
         Pic2->Flush();
-        ShowMessage(QMessageBox::Warning, RunErrorMessage(error.kind(), parameters, Texts()));
-    }
+    };
+    RunPlotCommand(Texts(), *Pic1, *Pic2, site, *m_lastPlot);
     // A step beyond the method's stability is the steps' field's to show, as a text read in part is.
     m_fieldCheck->MarkUnread({{m_fields[kStepsField], UnstableStepWarning(*m_lastPlot, Texts())}});
     if (const auto read = m_lastPlot->ReadParameters())

@@ -56,7 +56,6 @@ private:
     void Wire(Use use);
     void OnGraficar_Click();
     void OnSalir_Click();
-    void ApplyScale();
     void FitFonts();
     void ShowMessage(QMessageBox::Icon icon, const QString& text);
     void ExportPoints();
