@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
@@ -30,15 +31,18 @@
 #include "fieldcheck.h"
 #include "harmonics.h"
 #include "figure.h"
+#include "gatestrip.h"
 #include "marks.h"
 #include "nonfinite.h"
 #include "quantitiestable.h"
 #include "resultnames.h"
+#include "schematic.h"
 #include "shortesttext.h"
 #include "spectrumchart.h"
 #include "textnumber.h"
 #include "thyristorcsv.h"
 #include "waveformchart.h"
+#include "waveformcursor.h"
 
 namespace analysis {
 
@@ -84,6 +88,29 @@ QString FieldText(double value)
     return output::ShortestText(value);
 }
 
+// The circuits in words, in the model's order.
+constexpr std::array<const char*, 4> kCircuitNames{"Media onda", "Puente completo", "Semipuente",
+                                                   "Controlador de alterna"};
+// What the figure's title calls each.
+constexpr std::array<const char*, 4> kCircuitTitles{"rectificador controlado de media onda",
+                                                    "puente rectificador totalmente controlado",
+                                                    "puente rectificador semicontrolado", "controlador de alterna"};
+
+// Whether the model takes the circuit with the diode, or with an E, at all:
+// its refusal names the circuit or E, not a value.
+bool Admits(thyristor::Kind kind, bool diode, double emf)
+{
+    try {
+        thyristor::Validate({1, 1, 90, 1, 0, diode, kind, emf});
+    } catch (const thyristor::InvalidCircuit& refused) {
+        return refused.field() != thyristor::Field::Kind && refused.field() != thyristor::Field::Emf;
+    }
+    return true;
+}
+
+// The waveform chart's angles, in degrees.
+constexpr double kWaveformLast = 720;
+
 // The guide's section on this window.
 const char* const kHelpHeading = "Análisis del tiristor";
 
@@ -117,6 +144,9 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     , m_message(new QLabel(this))
     , m_angle(new AngleControl(this))
     , m_diode(new QCheckBox(QStringLiteral("&Diodo de libre circulación"), this))
+    , m_circuit(new QComboBox(this))
+    , m_emfField(new QLineEdit(this))
+    , m_schematic(new Schematic(this))
     , m_waveform(new WaveformChart)
     , m_characteristic(new CharacteristicChart)
     , m_spectrum(new SpectrumChart)
@@ -178,7 +208,20 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
         values->setColumnMinimumWidth(column + 2, 24);
         m_fields[k] = field;
     }
-    m_fieldCheck = new ui::FieldCheck(QList<QLineEdit*>(m_fields.begin(), m_fields.end()), {}, this);
+    // E, after the values the main window has too.
+    {
+        m_emfField->setObjectName(QStringLiteral("emfField"));
+        m_emfField->setFixedWidth(m_fields[0]->width());
+        auto* label = new QLabel(QStringLiteral("&E:"), this);
+        label->setBuddy(m_emfField);
+        const int column = 3 * static_cast<int>(kFields);
+        values->addWidget(label, 0, column);
+        values->addWidget(m_emfField, 0, column + 1);
+        values->addWidget(new QLabel(QStringLiteral("V"), this), 0, column + 2);
+    }
+    QList<QLineEdit*> checked(m_fields.begin(), m_fields.end());
+    checked << m_emfField;
+    m_fieldCheck = new ui::FieldCheck(checked, {}, this);
     // After the field check's own, which sees every change of the text.
     for (std::size_t k = 0; k < kFields; ++k) {
         connect(m_fields[k], &QLineEdit::textChanged, this, [this, k] {
@@ -186,10 +229,25 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
                 FromField(k);
         });
     }
-    values->setColumnStretch(3 * static_cast<int>(kFields), 1);
+    connect(m_emfField, &QLineEdit::textChanged, this, [this] {
+        if (!m_filling)
+            FromEmfField();
+    });
+    values->setColumnStretch(3 * static_cast<int>(kFields) + 3, 1);
+    m_circuit->setObjectName(QStringLiteral("circuit"));
+    for (std::size_t k = 0; k < kCircuitNames.size(); ++k)
+        m_circuit->addItem(QString::fromUtf8(kCircuitNames[k]), QString::fromUtf8(thyristor::KindName(thyristor::kKinds[k]).data()));
+    auto* circuitLabel = new QLabel(QStringLiteral("Circ&uito:"), this);
+    circuitLabel->setBuddy(m_circuit);
+    m_schematic->setObjectName(QStringLiteral("schematic"));
+    m_gates = new GateStrip(*m_waveformView, kWaveformLast, this);
+    m_gates->setObjectName(QStringLiteral("gates"));
+    m_cursor = new WaveformCursor(*m_waveformView, 0, kWaveformLast, [this](std::optional<double> degrees) {
+        if (m_wave)
+            m_schematic->ShowAt(degrees);
+    });
     auto* circuit = new QHBoxLayout;
     circuit->addLayout(values, 1);
-    circuit->addWidget(m_diode);
     circuit->addSpacing(16);
     circuit->addWidget(m_takeValues);
     auto* controls = new QHBoxLayout;
@@ -207,9 +265,19 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     lower->addWidget(m_characteristicView, 1);
     lower->addLayout(spectrum, 1);
     auto* charts = new QVBoxLayout;
+    charts->setSpacing(0);
     charts->addWidget(m_waveformView, 1);
+    charts->addWidget(m_gates);
+    charts->addSpacing(6);
     charts->addLayout(lower, 1);
+    // The circuit chosen, its diode, and its drawing beside the list.
+    auto* kind = new QHBoxLayout;
+    kind->addWidget(circuitLabel);
+    kind->addWidget(m_circuit, 1);
     auto* side = new QVBoxLayout;
+    side->addLayout(kind);
+    side->addWidget(m_diode);
+    side->addWidget(m_schematic);
     side->addWidget(m_table, 1);
     side->addWidget(m_copy);
     auto* body = new QHBoxLayout;
@@ -249,6 +317,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     connect(m_spectrumOf, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_spectrum->SetOf(index == 0 ? SpectrumChart::Of::SourceCurrent : SpectrumChart::Of::LoadVoltage);
     });
+    connect(m_circuit, &QComboBox::currentIndexChanged, this, &AnalysisWindow::UpdateCircuit);
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_table->TabSeparated()); });
     connect(m_saveFigure, &QPushButton::clicked, this, &AnalysisWindow::SaveFigureAs);
@@ -297,11 +366,37 @@ void AnalysisWindow::ApplyLook()
     m_waveform->SetLook(look);
     m_characteristic->SetLook(look);
     m_spectrum->SetLook(look);
+    // The current's path in the load current's colour; the groups' gates in vo's and vT's.
+    m_schematic->SetHighlight(look.waveform[3]);
+    m_gates->SetColours(look.waveform[1], look.waveform[2]);
+    m_cursor->SetColour(look.text);
 }
 
 thyristor::Circuit AnalysisWindow::CurrentCircuit() const
 {
-    return CircuitOf(m_values, m_alpha, m_diode->isChecked());
+    // A diode or an E the circuit does not admit is kept for the next circuit, not analysed.
+    return CircuitOf(m_values, m_alpha, m_diode->isChecked() && m_diode->isEnabled(), CurrentKind(),
+                     m_emfField->isEnabled() ? m_emf : 0);
+}
+
+thyristor::Kind AnalysisWindow::CurrentKind() const
+{
+    return thyristor::kKinds[static_cast<std::size_t>(std::max(0, m_circuit->currentIndex()))];
+}
+
+void AnalysisWindow::ApplyCircuitRules()
+{
+    const thyristor::Kind kind = CurrentKind();
+    m_diode->setEnabled(Admits(kind, true, 0));
+    m_emfField->setEnabled(Admits(kind, false, 1));
+}
+
+void AnalysisWindow::FromEmfField()
+{
+    m_emf = ui::TextToNumber(m_emfField->text());
+    m_fieldCheck->MarkUnread();
+    m_source->setText(ValuesText());
+    UpdateCircuit();
 }
 
 void AnalysisWindow::TakeCommandValues()
@@ -310,6 +405,8 @@ void AnalysisWindow::TakeCommandValues()
     m_filling = true;
     for (std::size_t k = 0; k < kFields; ++k)
         m_fields[k]->setText(FieldText(m_command.*kCircuitFields[k].value));
+    m_emf = 0;
+    m_emfField->setText(QStringLiteral("0"));
     m_filling = false;
     m_fieldCheck->MarkUnread();
     m_source->setText(ValuesText());
@@ -327,10 +424,16 @@ void AnalysisWindow::FromField(std::size_t field)
 void AnalysisWindow::UpdateCircuit()
 {
     m_stale = false;
+    ApplyCircuitRules();
+    {
+        const thyristor::Circuit drawn = CurrentCircuit();
+        m_schematic->SetCircuit(drawn.kind, drawn.freewheelingDiode, drawn.emf != 0);
+    }
     try {
         const thyristor::Circuit circuit = CurrentCircuit();
         const auto same = [](const thyristor::Circuit& a, const thyristor::Circuit& b) {
-            return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode;
+            return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode
+                && a.kind == b.kind && a.emf == b.emf;
         };
         if (m_comingRows.valid() && same(circuit, m_comingFor))
             m_rows = m_comingRows.get();
@@ -341,7 +444,16 @@ void AnalysisWindow::UpdateCircuit()
     } catch (const std::exception& error) {
         m_rows.clear();
         m_characteristic->Clear();
-        Refuse(QString::fromUtf8(error.what()));
+        // A bridge that runs as an inverter refuses only some angles: the
+        // one chosen may still be analysed, and refuses for itself if not.
+        const thyristor::Circuit here = CurrentCircuit();
+        try {
+            thyristor::Validate(here);
+        } catch (const std::exception&) {
+            Refuse(QString::fromUtf8(error.what()));
+            return;
+        }
+        UpdateAngle();
         return;
     }
     m_characteristic->Show(m_rows);
@@ -364,6 +476,10 @@ void AnalysisWindow::UpdateAngle()
     const thyristor::Quantities& q = m_wave->quantities();
     m_waveform->Show(*m_wave, m_rows);
     m_spectrum->Show(harmonics, q);
+    m_gates->Show(*m_wave);
+    m_schematic->Show(*m_wave);
+    m_cursor->SetStart(q.alphaDegrees);
+    m_schematic->ShowAt(m_cursor->angle());
     if (!m_rows.empty())
         m_characteristic->MarkAngle(q);
     m_table->Show(q, m_diode->isChecked());
@@ -382,6 +498,8 @@ void AnalysisWindow::Refuse(const QString& reason)
     m_wave.reset();
     m_waveform->Clear();
     m_spectrum->Clear();
+    m_gates->Clear();
+    m_schematic->Clear();
     m_characteristic->Unmark();
     m_table->Clear();
     m_message->setText(QStringLiteral("No se puede analizar el circuito: %1").arg(reason));
@@ -405,6 +523,7 @@ QString AnalysisWindow::ValuesText() const
         const double main = m_command.*field.value;
         changed = changed || !(mine == main || (std::isnan(mine) && std::isnan(main)));
     }
+    changed = changed || m_emf != 0;
     const QString own = changed
         ? QStringLiteral(" Esta ventana analiza los valores de sus campos; «Tomar de la ventana principal» los devuelve.")
         : QStringLiteral(" Los campos y el ángulo de disparo de esta ventana solo cambian el análisis.");
@@ -424,17 +543,24 @@ QString AnalysisWindow::ProposedName(const QString& stem, const QString& extensi
 Figure AnalysisWindow::CurrentFigure() const
 {
     const thyristor::Quantities& q = m_wave->quantities();
-    const QString circuit = QStringLiteral("Vm = %1 V, f = %2 Hz, R = %3 Ω, L = %4 H, α = %5°, %6")
-                                .arg(output::ShortestText(m_values.Vm), output::ShortestText(m_values.f),
-                                     output::ShortestText(m_values.R), output::ShortestText(m_values.L),
-                                     DegreesText(m_alpha),
-                                     m_diode->isChecked() ? QStringLiteral("con diodo de libre circulación")
-                                                          : QStringLiteral("sin diodo de libre circulación"));
+    const thyristor::Circuit analysed = CurrentCircuit();
+    QString circuit = QStringLiteral("Vm = %1 V, f = %2 Hz, R = %3 Ω, L = %4 H")
+                          .arg(output::ShortestText(m_values.Vm), output::ShortestText(m_values.f),
+                               output::ShortestText(m_values.R), output::ShortestText(m_values.L));
+    if (analysed.emf != 0)
+        circuit += QStringLiteral(", E = %1 V").arg(output::ShortestText(analysed.emf));
+    circuit += QStringLiteral(", α = %1°").arg(DegreesText(m_alpha));
+    if (m_diode->isEnabled())
+        circuit += analysed.freewheelingDiode ? QStringLiteral(", con diodo de libre circulación")
+                                              : QStringLiteral(", sin diodo de libre circulación");
     const QString results = QStringLiteral("β = %1°, γ = %2°, Io media = %3 A, Io eficaz = %4 A, Vo media = %5 V, "
                                            "factor de potencia = %6")
                                 .arg(DegreesText(q.betaDegrees), DegreesText(q.gammaDegrees), ValueText(q.ioAverage),
                                      ValueText(q.ioRms), ValueText(q.voAverage), ValueText(q.powerFactor));
-    return {QStringLiteral("Análisis del tiristor: rectificador controlado de media onda, carga R–L"),
+    const auto kind = static_cast<std::size_t>(std::max(0, m_circuit->currentIndex()));
+    return {QStringLiteral("Análisis del tiristor: %1, carga %2")
+                .arg(QString::fromUtf8(kCircuitTitles[kind]),
+                     analysed.emf != 0 ? QStringLiteral("R–L–E") : QStringLiteral("R–L")),
             {circuit, results},
             *m_wave,
             m_rows,

@@ -33,9 +33,12 @@ namespace analysis {
 
 class AngleControl;
 class CharacteristicChart;
+class GateStrip;
 class QuantitiesTable;
+class Schematic;
 class SpectrumChart;
 class WaveformChart;
+class WaveformCursor;
 struct Figure;
 
 // "Análisis del tiristor": the circuit of a plot command with a real
@@ -68,6 +71,10 @@ protected:
 
 private:
     thyristor::Circuit CurrentCircuit() const;
+    thyristor::Kind CurrentKind() const;
+    // The diode and E can be chosen where the circuit admits them.
+    void ApplyCircuitRules();
+    void FromEmfField();
     // The fields show the command's values, which the analysis takes.
     void TakeCommandValues();
     void FromField(std::size_t field);
@@ -96,6 +103,11 @@ private:
     QLabel* m_message;
     AngleControl* m_angle;
     QCheckBox* m_diode;
+    QComboBox* m_circuit;
+    QLineEdit* m_emfField;
+    Schematic* m_schematic;
+    GateStrip* m_gates = nullptr;
+    WaveformCursor* m_cursor = nullptr;
     WaveformChart* m_waveform;
     CharacteristicChart* m_characteristic;
     SpectrumChart* m_spectrum;
@@ -114,6 +126,7 @@ private:
 
     simulation::CircuitParameters m_command; // the main window's
     simulation::CircuitParameters m_values;  // analysed: the fields' and the angle control's
+    double m_emf = 0;                        // the counter-EMF's field; the main window has none
     Source m_from = Source::Fields;
     double m_alpha = 0;
     std::vector<thyristor::Quantities> m_rows;

@@ -11,11 +11,13 @@ namespace analysis {
 
 // A plot command's values as the circuit with a real thyristor: its amplitude,
 // frequency, resistance and inductance, with a firing angle of the analysis'
-// own. The number of steps belongs to the plot command's run only.
+// own and, where the analysis chooses them, another circuit and a counter-EMF.
+// The number of steps belongs to the plot command's run only.
 inline thyristor::Circuit CircuitOf(const simulation::CircuitParameters& command, double alphaDegrees,
-                                    bool freewheelingDiode)
+                                    bool freewheelingDiode, thyristor::Kind kind = thyristor::Kind::HalfWave,
+                                    double emf = 0)
 {
-    return {command.Vm, command.f, alphaDegrees, command.R, command.L, freewheelingDiode};
+    return {command.Vm, command.f, alphaDegrees, command.R, command.L, freewheelingDiode, kind, emf};
 }
 
 // The same phase in [0, 360), where the angle control can show it; an angle

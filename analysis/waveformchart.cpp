@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <QLineSeries>
 #include <QPen>
@@ -31,6 +32,9 @@ WaveformChart::WaveformChart()
     , m_vo(new QLineSeries(this))
     , m_vt(new QLineSeries(this))
     , m_i(new QLineSeries(this))
+    , m_is(new QLineSeries(this))
+    , m_voAverage(new QLineSeries(this))
+    , m_ioAverage(new QLineSeries(this))
     , m_angle(new QValueAxis(this))
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
@@ -39,15 +43,19 @@ WaveformChart::WaveformChart()
     m_vo->setName(QStringLiteral("vo (carga)"));
     m_vt->setName(QStringLiteral("vT (tiristor)"));
     m_i->setName(QStringLiteral("i (carga)"));
+    m_is->setName(QStringLiteral("is (fuente)"));
+    m_voAverage->setName(QStringLiteral("Vo media"));
+    m_ioAverage->setName(QStringLiteral("Io media"));
     AddAxes(*this, *m_angle, QStringLiteral("ωt (°)"), kTwoPeriods, 9, *m_voltage, QStringLiteral("Tensión (V)"),
             *m_current);
     m_marks.emplace(*this, *m_angle, 4, QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
-    // The source last, dashed over vo and vT: one of them is always zero and
-    // the other equal to it.
-    for (QLineSeries* series : {m_vo, m_vt, m_i, m_vs}) {
+    // The source's voltage last, dashed over vo and vT: one of them is often
+    // zero and the other equal to it; the source's current under the load's,
+    // which it equals while the source feeds the load.
+    for (QLineSeries* series : {m_voAverage, m_ioAverage, m_is, m_vo, m_vt, m_i, m_vs}) {
         addSeries(series);
         series->attachAxis(m_angle);
-        series->attachAxis(series == m_i ? m_current : m_voltage);
+        series->attachAxis(series == m_i || series == m_is || series == m_ioAverage ? m_current : m_voltage);
     }
     legend()->setAlignment(Qt::AlignBottom);
     ToggleSeriesFromLegend(*this);
@@ -83,7 +91,7 @@ void WaveformChart::Show(const thyristor::Waveform& wave, const std::vector<thyr
         largestCurrent = std::max(largestCurrent, row.ioPeak);
     const bool conducts = q.gammaDegrees > 0;
     const std::vector<double> angles = SampleAngles(q.alphaDegrees, q.betaDegrees, conducts);
-    std::array<QList<QPointF>, 4> points;
+    std::array<QList<QPointF>, 5> points;
     for (QList<QPointF>& curve : points)
         curve.reserve(static_cast<qsizetype>(angles.size()));
     for (const double angle : angles) {
@@ -92,6 +100,7 @@ void WaveformChart::Show(const thyristor::Waveform& wave, const std::vector<thyr
         points[1].append({angle, sample.vo});
         points[2].append({angle, sample.vt});
         points[3].append({angle, sample.i});
+        points[4].append({angle, sample.is});
     }
     // The source does not depend on the firing angle; its points change only with them.
     if (m_vs->points() != points[0])
@@ -99,14 +108,18 @@ void WaveformChart::Show(const thyristor::Waveform& wave, const std::vector<thyr
     m_vo->replace(points[1]);
     m_vt->replace(points[2]);
     m_i->replace(points[3]);
-    SetRoundRange(*m_voltage, wave.circuit().vm, true);
+    m_is->replace(points[4]);
+    m_voAverage->replace({{0, q.voAverage}, {kTwoPeriods, q.voAverage}});
+    m_ioAverage->replace({{0, q.ioAverage}, {kTwoPeriods, q.ioAverage}});
+    // A counter-EMF larger than the source's amplitude is the load's voltage while nothing conducts.
+    SetRoundRange(*m_voltage, std::max(wave.circuit().vm, std::abs(wave.circuit().emf)), true);
     SetRoundRange(*m_current, largestCurrent, true);
     Mark(q.alphaDegrees, q.betaDegrees, conducts);
 }
 
 void WaveformChart::Clear()
 {
-    for (QLineSeries* series : {m_vs, m_vo, m_vt, m_i})
+    for (QLineSeries* series : {m_vs, m_vo, m_vt, m_i, m_is, m_voAverage, m_ioAverage})
         series->clear();
     m_marks->Set({});
 }
@@ -128,6 +141,11 @@ void WaveformChart::SetLook(const ChartLook& look)
     const std::array<QLineSeries*, 4> curves{m_vs, m_vo, m_vt, m_i};
     for (std::size_t k = 0; k < curves.size(); ++k)
         curves[k]->setPen(CurvePen(look.waveform[k], curves[k] == m_vs, curves[k] == m_i || curves[k] == m_vo ? 2 : 1));
+    // The source's current in the colour of the characteristic's RMS current,
+    // the averages dashed in their curves' colours.
+    m_is->setPen(CurvePen(look.characteristic[2], false, 1));
+    m_voAverage->setPen(CurvePen(look.waveform[1], true, 1));
+    m_ioAverage->setPen(CurvePen(look.waveform[3], true, 1));
     m_marks->SetLook(look);
 }
 

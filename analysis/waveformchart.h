@@ -21,8 +21,9 @@ namespace analysis {
 
 struct ChartLook;
 
-// Two source periods from ωt = 0: vs, vo and vT on a voltage axis, i on a
-// current axis whose zero lies level with the voltage's, and the firing and
+// Two source periods from ωt = 0: vs, vo and vT on a voltage axis, i and the
+// source's current is on a current axis whose zero lies level with the
+// voltage's, the averages of vo and i as dashed levels, and the firing and
 // extinction angles marked and labelled in both periods.
 class WaveformChart : public QChart {
 public:
@@ -46,6 +47,9 @@ private:
     QLineSeries* m_vo;
     QLineSeries* m_vt;
     QLineSeries* m_i;
+    QLineSeries* m_is;
+    QLineSeries* m_voAverage;
+    QLineSeries* m_ioAverage;
     QValueAxis* m_angle;
     QValueAxis* m_voltage;
     QValueAxis* m_current;

@@ -33,6 +33,7 @@
 #include "menuchoice.h"
 #include "chartlook.h"
 #include "commandcircuit.h"
+#include "contrast.h"
 #include "filebytes.h"
 #include "findcontrol.h"
 #include "modalwatcher.h"
@@ -93,18 +94,6 @@ QString Run(const QString& program, const QStringList& arguments)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The relative luminance contrast of two colours, 1 to 21.
-double Contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
 }
 
 // The shortest text that reads back as the value, as the window writes the command's values.
@@ -1222,11 +1211,11 @@ void TestAnalysisWindow::darkPalette()
     const QImage shown = Control<QChartView>("waveformView")->grab().toImage();
     QVERIFY(QColor(shown.pixel(shown.width() / 2, 2)).lightness() < 64);
     QCOMPARE(Series("waveformView", QStringLiteral("i (carga)"))->pen().color(), analysis::LookOf(analysis::LookKind::Dark).waveform[3]);
-    // The legend still lists the four curves alone, not the marks.
+    // The legend still lists the curves and the two averages alone, not the marks.
     int entries = 0;
     for (QLegendMarker* marker : Control<QChartView>("waveformView")->chart()->legend()->markers())
         entries += marker->isVisible();
-    QCOMPARE(entries, 4);
+    QCOMPARE(entries, 7);
     m_window->setPalette(QPalette());
     QCOMPARE(backgroundOf(), analysis::LookOf(analysis::LookKind::Light).background);
 }
