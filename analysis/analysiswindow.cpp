@@ -108,6 +108,13 @@ bool Admits(thyristor::Kind kind, bool diode, double emf)
     return true;
 }
 
+// Whether two circuits have the same characteristic: all but the angle alike.
+bool SameCharacteristic(const thyristor::Circuit& a, const thyristor::Circuit& b)
+{
+    return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode
+        && a.kind == b.kind && a.emf == b.emf;
+}
+
 // The waveform chart's angles, in degrees.
 constexpr double kWaveformLast = 720;
 
@@ -212,7 +219,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     {
         m_emfField->setObjectName(QStringLiteral("emfField"));
         m_emfField->setFixedWidth(m_fields[0]->width());
-        auto* label = new QLabel(QStringLiteral("&E:"), this);
+        // No key of its own: Alt+E is the export's.
+        auto* label = new QLabel(QStringLiteral("E:"), this);
         label->setBuddy(m_emfField);
         const int column = 3 * static_cast<int>(kFields);
         values->addWidget(label, 0, column);
@@ -235,8 +243,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     });
     values->setColumnStretch(3 * static_cast<int>(kFields) + 3, 1);
     m_circuit->setObjectName(QStringLiteral("circuit"));
-    for (std::size_t k = 0; k < kCircuitNames.size(); ++k)
-        m_circuit->addItem(QString::fromUtf8(kCircuitNames[k]), QString::fromUtf8(thyristor::KindName(thyristor::kKinds[k]).data()));
+    for (const char* name : kCircuitNames)
+        m_circuit->addItem(QString::fromUtf8(name));
     auto* circuitLabel = new QLabel(QStringLiteral("Circ&uito:"), this);
     circuitLabel->setBuddy(m_circuit);
     m_schematic->setObjectName(QStringLiteral("schematic"));
@@ -431,11 +439,7 @@ void AnalysisWindow::UpdateCircuit()
     }
     try {
         const thyristor::Circuit circuit = CurrentCircuit();
-        const auto same = [](const thyristor::Circuit& a, const thyristor::Circuit& b) {
-            return a.vm == b.vm && a.f == b.f && a.r == b.r && a.l == b.l && a.freewheelingDiode == b.freewheelingDiode
-                && a.kind == b.kind && a.emf == b.emf;
-        };
-        if (m_comingRows.valid() && same(circuit, m_comingFor))
+        if (m_comingRows.valid() && SameCharacteristic(circuit, m_comingFor))
             m_rows = m_comingRows.get();
         else
             m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), kCharacteristicStep);
@@ -446,9 +450,8 @@ void AnalysisWindow::UpdateCircuit()
         m_characteristic->Clear();
         // A bridge that runs as an inverter refuses only some angles: the
         // one chosen may still be analysed, and refuses for itself if not.
-        const thyristor::Circuit here = CurrentCircuit();
         try {
-            thyristor::Validate(here);
+            thyristor::Validate(CurrentCircuit());
         } catch (const std::exception&) {
             Refuse(QString::fromUtf8(error.what()));
             return;

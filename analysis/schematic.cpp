@@ -104,6 +104,10 @@ Schematic::Schematic(QWidget* parent)
     m_reading->setObjectName(QStringLiteral("conduction"));
     m_reading->setWordWrap(true);
     m_reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines whatever the text: a line that changes at every step of α
+    // lays nothing out again.
+    m_reading->setFixedHeight(2 * m_reading->fontMetrics().lineSpacing() + 2);
+    m_reading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
@@ -278,7 +282,7 @@ void Schematic::Build()
 
 QTransform Schematic::Placement() const
 {
-    const double room = std::max(1, height() - m_reading->sizeHint().height());
+    const double room = std::max(1, height() - m_reading->height());
     const double scale = std::min(width() / kWidth, room / kHeight);
     QTransform placement;
     placement.translate((width() - scale * kWidth) / 2, (room - scale * kHeight) / 2);

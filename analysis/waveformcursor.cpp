@@ -81,7 +81,9 @@ void WaveformCursor::Place()
 bool WaveformCursor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view.viewport()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (!mouse)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
