@@ -26,18 +26,20 @@ constexpr double kLongStep = 10;
 WaveformCursor::WaveformCursor(QChartView& view, double first, double last, Moved moved)
     : QObject(&view)
     , m_view(view)
+    , m_viewport(view.viewport())
+    , m_chart(view.chart())
     , m_first(first)
     , m_last(last)
     , m_moved(std::move(moved))
-    , m_line(new QGraphicsLineItem(view.chart()))
+    , m_line(new QGraphicsLineItem(m_chart))
 {
     m_line->setData(0, QStringLiteral("cursor"));
     m_line->setZValue(kCursorDepth);
     m_line->hide();
     view.setFocusPolicy(Qt::StrongFocus);
     view.installEventFilter(this);
-    view.viewport()->installEventFilter(this);
-    connect(view.chart(), &QChart::plotAreaChanged, this, [this] { Place(); });
+    m_viewport->installEventFilter(this);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { Place(); });
 }
 
 void WaveformCursor::SetColour(const QColor& colour)
@@ -59,8 +61,8 @@ void WaveformCursor::Set(std::optional<double> degrees)
 
 std::optional<double> WaveformCursor::AngleAt(const QPoint& point) const
 {
-    const QRectF plot = m_view.chart()->plotArea();
-    const QPointF at = m_view.chart()->mapFromScene(m_view.mapToScene(point));
+    const QRectF plot = m_chart->plotArea();
+    const QPointF at = m_chart->mapFromScene(m_view.mapToScene(point));
     if (!plot.contains(at) || plot.width() <= 0)
         return std::nullopt;
     return m_first + (at.x() - plot.left()) / plot.width() * (m_last - m_first);
@@ -72,7 +74,7 @@ void WaveformCursor::Place()
         m_line->hide();
         return;
     }
-    const QRectF plot = m_view.chart()->plotArea();
+    const QRectF plot = m_chart->plotArea();
     const qreal x = std::floor(plot.left() + (*m_angle - m_first) / (m_last - m_first) * plot.width()) + 0.5;
     m_line->setLine(x, plot.top(), x, plot.bottom());
     m_line->show();
@@ -80,7 +82,7 @@ void WaveformCursor::Place()
 
 bool WaveformCursor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.viewport()) {
+    if (watched == m_viewport && m_viewport) {
         const auto* mouse = dynamic_cast<QMouseEvent*>(event);
         if (!mouse)
             return false;
@@ -97,8 +99,8 @@ bool WaveformCursor::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::MouseMove:
             if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
-                const QRectF plot = m_view.chart()->plotArea();
-                const QPointF at = m_view.chart()->mapFromScene(m_view.mapToScene(mouse->position().toPoint()));
+                const QRectF plot = m_chart->plotArea();
+                const QPointF at = m_chart->mapFromScene(m_view.mapToScene(mouse->position().toPoint()));
                 // A drag beyond the plot's ends stops there.
                 Set(m_first + (at.x() - plot.left()) / plot.width() * (m_last - m_first));
                 return true;

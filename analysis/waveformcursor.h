@@ -6,7 +6,10 @@
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
+class QChart;
 class QChartView;
 class QGraphicsLineItem;
 
@@ -38,6 +41,10 @@ private:
     void Place();
 
     QChartView& m_view;
+    // Kept apart from the view, whose viewport and chart go before the
+    // view's last events have come.
+    QPointer<QWidget> m_viewport;
+    QChart* m_chart;
     double m_first;
     double m_last;
     Moved m_moved;
