@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -304,8 +305,12 @@ QRectF Schematic::DeviceRect(const QString& name) const
     return {};
 }
 
-void Schematic::paintEvent(QPaintEvent* /*event*/)
+void Schematic::paintEvent(QPaintEvent* event)
 {
+    // The line under the drawing changes at every step of α: its repaint
+    // leaves the drawing alone.
+    if (!event->region().intersects(QRect(0, 0, width(), height() - m_reading->height())))
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QTransform placement = Placement();
