@@ -448,15 +448,7 @@ void AnalysisWindow::UpdateCircuit()
     } catch (const std::exception& error) {
         m_rows.clear();
         m_characteristic->Clear();
-        // A bridge that runs as an inverter refuses only some angles: the
-        // one chosen may still be analysed, and refuses for itself if not.
-        try {
-            thyristor::Validate(CurrentCircuit());
-        } catch (const std::exception&) {
-            Refuse(QString::fromUtf8(error.what()));
-            return;
-        }
-        UpdateAngle();
+        Refuse(QString::fromUtf8(error.what()));
         return;
     }
     m_characteristic->Show(m_rows);

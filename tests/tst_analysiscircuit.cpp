@@ -243,11 +243,13 @@ void TestAnalysisCircuit::circuitList_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<bool>("rmsVoltage");
 
-    QTest::newRow("half-wave") << Kind::HalfWave << "Media onda" << QStringList{"T1"};
-    QTest::newRow("full bridge") << Kind::FullBridge << "Puente completo" << QStringList{"T1", "T2", "T3", "T4"};
-    QTest::newRow("half bridge") << Kind::HalfBridge << "Semipuente" << QStringList{"T1", "T2", "D1", "D2"};
-    QTest::newRow("AC controller") << Kind::AcController << "Controlador de alterna" << QStringList{"T1", "T2"};
+    // The characteristic's voltage: the RMS value where the mean is always 0.
+    QTest::newRow("half-wave") << Kind::HalfWave << "Media onda" << QStringList{"T1"} << false;
+    QTest::newRow("full bridge") << Kind::FullBridge << "Puente completo" << QStringList{"T1", "T2", "T3", "T4"} << false;
+    QTest::newRow("half bridge") << Kind::HalfBridge << "Semipuente" << QStringList{"T1", "T2", "D1", "D2"} << false;
+    QTest::newRow("AC controller") << Kind::AcController << "Controlador de alterna" << QStringList{"T1", "T2"} << true;
 }
 
 // Choosing a circuit analyses it at once: the table, the waveforms, the
@@ -257,6 +259,7 @@ void TestAnalysisCircuit::circuitList()
     QFETCH(Kind, kind);
     QFETCH(QString, name);
     QFETCH(QStringList, devices);
+    QFETCH(bool, rmsVoltage);
 
     Open(kExercise);
     auto* list = Control<QComboBox>("circuit");
@@ -282,7 +285,8 @@ void TestAnalysisCircuit::circuitList()
     for (const QPointF& point : characteristic.mid(0, 40)) {
         thyristor::Circuit at = circuit;
         at.alphaDegrees = point.x();
-        QVERIFY(Agrees(point.y(), thyristor::Analyse(at).voAverage));
+        const thyristor::Quantities row = thyristor::Analyse(at);
+        QVERIFY(Agrees(point.y(), rmsVoltage ? row.voRms : row.voAverage));
     }
     auto* schematic = Control<analysis::Schematic>("schematic");
     for (const char* device : {"T1", "T2", "T3", "T4", "D1", "D2", "D"})
