@@ -515,6 +515,10 @@ private slots:
     void halfWaveWithoutEmfIsAsBefore();
     void refused_data();
     void refused();
+    void constantCurrent_data();
+    void constantCurrent();
+    void harmonicMeans_data();
+    void harmonicMeans();
     void sweeps();
 };
 
@@ -678,15 +682,19 @@ void TestConverters::publishedExamples()
 void TestConverters::halfWaveWithoutEmfIsAsBefore()
 {
     for (const bool diode : {false, true}) {
-        for (const double alpha : {0.0, 45.0, 90.0, 170.0}) {
+        for (const double alpha : {0.0, 45.0, 90.0, 170.0, 179.99999}) {
             const Circuit c{2000, 0.165, alpha, 1000, 100, diode};
             const Quantities q = thyristor::Analyse(c);
             QVERIFY(Relative(q.apparentPower, c.vm / std::numbers::sqrt2 * q.isRms, 0) <= 1e-10);
             QCOMPARE(q.isRms, q.itRms);
+            // T1 carries the load's peak, with the same digits as the waveform's.
+            QCOMPARE(q.itPeak, q.ioPeak);
             QCOMPARE(q.isAverage, q.itAverage);
             QCOMPARE(q.emfPower, 0.0);
             if (!diode) {
                 QVERIFY(Relative(q.itRms, q.ioRms, 0) <= 1e-10);
+                QCOMPARE(q.itRms, q.ioRms);
+                QCOMPARE(q.itAverage, q.ioAverage);
                 QCOMPARE(q.idRms, 0.0);
             } else {
                 QVERIFY(q.idRms > 0);
@@ -756,6 +764,81 @@ void TestConverters::refused()
     }
     QVERIFY_THROWS_EXCEPTION(thyristor::InvalidCircuit, thyristor::Harmonics(circuit, 40));
     QVERIFY_THROWS_EXCEPTION(thyristor::InvalidCircuit, thyristor::Waveform{circuit});
+}
+
+void TestConverters::constantCurrent_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::addColumn<double>("share"); // mean(vo)/Vm
+    QTest::addColumn<double>("t1");    // the part of the period T1 conducts
+    const double a = 60 * kPi / 180;
+    const double halfWave = (1 + std::cos(a)) / (2 * kPi);
+    const double bridge = (1 + std::cos(a)) / kPi;
+    const double t1 = (kPi - a) / (2 * kPi);
+    // R/ωL = 1e-300/(2π·50·1e300) rounds to 0; 1e-200/(2π·50·1e100) does not.
+    QTest::newRow("media-onda diode E=0, R/wL rounds to 0") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::HalfWave, 0} << halfWave << t1;
+    QTest::newRow("media-onda diode E>0") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::HalfWave, 50} << halfWave << t1;
+    QTest::newRow("media-onda diode E<0") << Circuit{kVm, 50, 60, 1e-200, 1e100, true, Kind::HalfWave, -50} << halfWave << t1;
+    QTest::newRow("puente diode") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::FullBridge, 0} << bridge << t1;
+    QTest::newRow("puente diode E>0, R/wL 1e-305") << Circuit{kVm, 50, 60, 1e-200, 1e100, true, Kind::FullBridge, 50} << bridge << t1;
+    QTest::newRow("semipuente") << Circuit{kVm, 50, 60, 1e-300, 1e300, false, Kind::HalfBridge, 0} << bridge << 0.5;
+}
+
+// A freewheeling load whose time constant is beyond any period carries a
+// constant current, R·i = mean(vo) − E, whatever R/ωL rounds to.
+void TestConverters::constantCurrent()
+{
+    QFETCH(Circuit, circuit);
+    QFETCH(double, share);
+    QFETCH(double, t1);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double current = (circuit.vm * share - circuit.emf) / circuit.r;
+    const double diode = circuit.kind == Kind::HalfBridge ? 0.5 : 1 - (circuit.kind == Kind::FullBridge ? 2 : 1) * t1;
+    const struct {
+        const char* name;
+        double value, expected;
+    } values[] = {
+        {"io media", q.ioAverage, current},
+        {"io eficaz", q.ioRms, current},
+        {"io pico", q.ioPeak, current},
+        {"it media", q.itAverage, current * t1},
+        {"it eficaz", q.itRms, current * std::sqrt(t1)},
+        {"it pico", q.itPeak, current},
+        {"id media", q.idAverage, current * diode},
+        {"vo media", q.voAverage, circuit.vm * share},
+        {"p", q.power, circuit.r * current * current},
+    };
+    for (const auto& v : values)
+        QVERIFY2(Relative(v.value, v.expected, 0) <= 1e-12, qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(v.name)).arg(v.value, 0, 'g', 17).arg(v.expected, 0, 'g', 17)));
+    QCOMPARE(q.conduction, Conduction::Continua);
+    QVERIFY(q.is1Rms > 0 && q.distortionFactor && q.thd);
+    // T1 blocks the source's whole negative half while the diode carries the current.
+    if (circuit.kind == Kind::HalfWave)
+        QVERIFY(Relative(q.vtReverseMax, circuit.vm, 0) <= 1e-12);
+    const thyristor::Waveform wave(circuit);
+    for (const double angle : {10.0, 100.0, 250.0})
+        QVERIFY(Relative(wave.AtAngle(angle).i, current, 0) <= 1e-12);
+}
+
+void TestConverters::harmonicMeans_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::newRow("media-onda E>0") << Circuit{kVm, 50, 45, 10, 0.05, false, Kind::HalfWave, 100};
+    QTest::newRow("media-onda diode, wt 3e6") << Circuit{kVm, 50, 60, 0.01, 100, true, Kind::HalfWave, 0};
+    QTest::newRow("media-onda diode E<0, wt 3e6") << Circuit{kVm, 50, 60, 0.01, 100, true, Kind::HalfWave, -20};
+    QTest::newRow("media-onda diode, current constant") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::HalfWave, 0};
+    QTest::newRow("puente diode E>0, wt 3e6") << Circuit{kVm, 50, 60, 0.01, 100, true, Kind::FullBridge, 50};
+}
+
+// Row 0 of the harmonics is the mean of the source's current and of the
+// load's voltage, as the analysis integrates them.
+void TestConverters::harmonicMeans()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const thyristor::Harmonic mean = thyristor::Harmonics(circuit, 1).front();
+    QVERIFY2(Relative(mean.isRms, q.isAverage, 1e-300) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(mean.isRms, 0, 'g', 17).arg(q.isAverage, 0, 'g', 17)));
+    QVERIFY2(Relative(mean.voRms, q.voAverage, 1e-300) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(mean.voRms, 0, 'g', 17).arg(q.voAverage, 0, 'g', 17)));
 }
 
 // A sweep of any value is one analysis per value.

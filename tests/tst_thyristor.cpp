@@ -618,6 +618,8 @@ void TestThyristor::longTimeConstantWithTheDiode()
         QVERIFY2(near(value, current), qPrintable(QStringLiteral("%1, expected %2").arg(value, 0, 'g', 17).arg(current, 0, 'g', 17)));
     QVERIFY(near(q.voAverage, circuit.vm * share));
     QVERIFY(near(q.apparentPower, circuit.vm / std::numbers::sqrt2 * sourceRms));
+    QVERIFY(near(q.isRms, sourceRms));
+    QVERIFY(near(q.itRms, sourceRms));
     // P/S = √2·R·I²/(Vm·Is), where R·I/Vm is the share and I/Is depends on α alone.
     QVERIFY(near(q.powerFactor, std::numbers::sqrt2 * share * std::sqrt(2 * kPi / (kPi - alpha))));
     QCOMPARE(q.conduction, Conduction::Continua);

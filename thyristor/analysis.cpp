@@ -142,15 +142,17 @@ void Fill(const SteadyState& state, Quantities& q)
     }
     q.ioRms = unit * loadRms;
     q.power = state.r * q.ioRms * q.ioRms;
-    q.apparentPower = vm / std::numbers::sqrt2 * (unit * sourceRms);
+    q.isRms = unit * sourceRms;
+    q.apparentPower = vm / std::numbers::sqrt2 * q.isRms;
     // P/S = R·Irms²/(Vm/√2·Is,rms), in units: no power that underflows can
     // make it 0.
     q.powerFactor = sourceRms > 0 ? drop * std::numbers::sqrt2 * loadRms * loadRms / sourceRms : 0;
 }
 
 // The half-wave circuit without E, as it always was computed: the closed
-// forms of one conduction interval, written without cancellation.
-void HalfWaveQuantities(const Circuit& circuit, Quantities& q)
+// forms of one conduction interval, written without cancellation. Gives the
+// source's RMS current, which they also hold.
+double HalfWaveQuantities(const Circuit& circuit, Quantities& q)
 {
     const SteadyState state = Solve(circuit);
     q.thetaDegrees = state.theta * kDegreesPerRadian;
@@ -189,6 +191,7 @@ void HalfWaveQuantities(const Circuit& circuit, Quantities& q)
     q.powerFactor = plain.powerFactor;
     q.conduction = plain.conduction;
     q.betaDefined = true;
+    return plain.isRms;
 }
 
 // Every quantity from the intervals of the steady state.
@@ -323,14 +326,17 @@ Quantities Analyse(const Circuit& given)
         } catch (const InvalidCircuit&) {
             fits = false;
         }
-        if (fits) {
+        if (fits)
             q = engine;
-        } else {
+        else
             Validate(circuit);
-            HalfWaveQuantities(circuit, q);
-            q.isRms = q.itRms = q.apparentPower / (circuit.vm / std::numbers::sqrt2);
-        }
-        HalfWaveQuantities(circuit, q);
+        // T1 carries the source's current and the load's peak: with the
+        // closed forms' digits, which the intervals lose near α = 180°, and
+        // from their own units, where the apparent power may underflow.
+        q.isRms = q.itRms = HalfWaveQuantities(circuit, q);
+        q.itPeak = q.ioPeak;
+        if (!circuit.freewheelingDiode)
+            q.isAverage = q.itAverage = q.ioAverage;
     }
     if (q.voAverage != 0 && circuit.kind != Kind::AcController) {
         q.formFactor = q.voRms / q.voAverage;

@@ -14,6 +14,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 // Beyond this ratio R/ωL the inductance changes no digit of a double.
 constexpr double kResistiveRatio = 1e20;
+// A current at the period's start beyond this many units, whose square would
+// not fit in a double, is constant to its digits.
+constexpr double kLongest = 1e100;
 
 // What the circuit's devices do within one period of the load, which starts
 // at T1's gate signal: π for the bridges and the controller, whose second
@@ -256,6 +259,34 @@ void FindConduction(Period& period)
     }
 }
 
+// A freewheeling load whose time constant is so long against the period
+// that its current, in units of max(Vm, |E|)/Z, is beyond kLongest (R/ωL
+// near the smallest double): the current is constant to a double's digits,
+// R·i = mean(vo) − E, and the period is kept in units of max(Vm, |E|)/R.
+// False where that current would not flow.
+bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period, std::vector<Segment>& half)
+{
+    const Load& load = period.load;
+    // The switching instants of a current that never falls to 0.
+    Run run = Simulate(load, rules, Mode::Freewheel, 0, false);
+    double mean = 0;
+    for (const Segment& s : run.segments)
+        mean += VoltageIntegral(load, s);
+    const double j = mean / rules.period - load.e;
+    const double amperes = period.volts / circuit.r;
+    if (!(j > 0) || !std::isfinite(amperes))
+        return false;
+    for (Segment& s : run.segments) {
+        s.p = 0;
+        s.q = 0;
+        s.slope = 0;
+        s.c = j;
+    }
+    period.amperes = amperes;
+    half = std::move(run.segments);
+    return true;
+}
+
 InvalidCircuit Unbounded(const Circuit& circuit)
 {
     if (circuit.r > 0)
@@ -322,12 +353,17 @@ Period SolvePeriod(const Circuit& given)
         } else if (load.k > 0) {
             const double end = Simulate(load, rules, before, 0, false).j;
             const double start = end / -std::expm1(-load.k * rules.period);
-            if (start > 0 && std::isfinite(start)) {
+            if (start > 0 && start <= kLongest) {
                 Run run = Simulate(load, rules, before, start, true);
                 continuous = !run.zeroed;
                 if (continuous)
                     half = std::move(run.segments);
+            } else if (rules.freewheeling && circuit.r > 0 && !(start <= kLongest)) {
+                continuous = ConstantCurrent(circuit, rules, period, half);
             }
+        } else if (rules.freewheeling && circuit.r > 0) {
+            // R/ωL rounds to 0.
+            continuous = ConstantCurrent(circuit, rules, period, half);
         }
         if (!continuous) {
             // The current falls to 0 in every period: from there on the

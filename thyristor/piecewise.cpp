@@ -287,8 +287,9 @@ std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, 
     if (load.resistive)
         return sum + s.q * plain;
     const double k = load.k;
-    const std::complex<double> decaying = (n == 0 && k == 0) ? std::complex<double>(h)
-                                                             : (atTo * std::exp(-k * h) - atFrom) / std::complex<double>(-k, n);
+    // For n = 0 the difference of the ends cancels where kh is small.
+    const std::complex<double> decaying = n == 0 ? std::complex<double>(DecayIntegral(k, h))
+                                                 : (atTo * std::exp(-k * h) - atFrom) / std::complex<double>(-k, n);
     sum += s.c * decaying + s.q * (plain - decaying);
     if (s.slope != 0) {
         const std::complex<double> ramp = n == 0 ? std::complex<double>(h * h / 2)
