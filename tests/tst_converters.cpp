@@ -519,6 +519,8 @@ private slots:
     void constantCurrent();
     void harmonicMeans_data();
     void harmonicMeans();
+    void nothingConducts_data();
+    void nothingConducts();
     void sweeps();
 };
 
@@ -782,6 +784,9 @@ void TestConverters::constantCurrent_data()
     QTest::newRow("puente diode") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::FullBridge, 0} << bridge << t1;
     QTest::newRow("puente diode E>0, R/wL 1e-305") << Circuit{kVm, 50, 60, 1e-200, 1e100, true, Kind::FullBridge, 50} << bridge << t1;
     QTest::newRow("semipuente") << Circuit{kVm, 50, 60, 1e-300, 1e300, false, Kind::HalfBridge, 0} << bridge << 0.5;
+    // R/ωL 3e-313, below the normal doubles: a number of ten digits.
+    QTest::newRow("media-onda diode, R/wL subnormal") << Circuit{kVm, 50, 60, 1e-300, 1e10, true, Kind::HalfWave, 0} << halfWave << t1;
+    QTest::newRow("puente diode, R/wL subnormal") << Circuit{kVm, 50, 60, 1e-300, 1e10, true, Kind::FullBridge, 0} << bridge << t1;
 }
 
 // A freewheeling load whose time constant is beyond any period carries a
@@ -828,6 +833,8 @@ void TestConverters::harmonicMeans_data()
     QTest::newRow("media-onda diode E<0, wt 3e6") << Circuit{kVm, 50, 60, 0.01, 100, true, Kind::HalfWave, -20};
     QTest::newRow("media-onda diode, current constant") << Circuit{kVm, 50, 60, 1e-300, 1e300, true, Kind::HalfWave, 0};
     QTest::newRow("puente diode E>0, wt 3e6") << Circuit{kVm, 50, 60, 0.01, 100, true, Kind::FullBridge, 50};
+    // ωL/R 2e114: a rounding of the current after one period is no current that goes on.
+    QTest::newRow("media-onda wt 1e114") << Circuit{2000, 4.3881833553314211e-05, 90.000000000000071, 1000, 5.1745866697600942e120, false, Kind::HalfWave, 0};
 }
 
 // Row 0 of the harmonics is the mean of the source's current and of the
@@ -838,7 +845,32 @@ void TestConverters::harmonicMeans()
     const Quantities q = thyristor::Analyse(circuit);
     const thyristor::Harmonic mean = thyristor::Harmonics(circuit, 1).front();
     QVERIFY2(Relative(mean.isRms, q.isAverage, 1e-300) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(mean.isRms, 0, 'g', 17).arg(q.isAverage, 0, 'g', 17)));
-    QVERIFY2(Relative(mean.voRms, q.voAverage, 1e-300) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(mean.voRms, 0, 'g', 17).arg(q.voAverage, 0, 'g', 17)));
+    // The voltage's mean integrates vs between switching instants: to Vm's rounding.
+    QVERIFY2(Relative(mean.voRms, q.voAverage, circuit.vm) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(mean.voRms, 0, 'g', 17).arg(q.voAverage, 0, 'g', 17)));
+}
+
+void TestConverters::nothingConducts_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::newRow("media-onda a=300") << Circuit{kVm, 50, 300, 10, 0.05, false, Kind::HalfWave, 0};
+    QTest::newRow("puente a=200") << Circuit{kVm, 50, 200, 10, 0.05, false, Kind::FullBridge, 0};
+    // 2π·f·L rounds to 0: with R = 0 the load's impedance is 0.
+    QTest::newRow("media-onda a=300, R=0, wL rounds to 0") << Circuit{2000, 2e-311, 300, 0, 3e-323, false, Kind::HalfWave, 0};
+    QTest::newRow("puente a=200, R=0, wL rounds to 0") << Circuit{2000, 2e-311, 200, 0, 3e-323, false, Kind::FullBridge, 0};
+}
+
+// Where nothing conducts every current and every harmonic of the source's is 0.
+void TestConverters::nothingConducts()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    QCOMPARE(q.conduction, Conduction::Nula);
+    for (const double current : {q.ioAverage, q.ioRms, q.ioPeak, q.isRms, q.itRms, q.idRms})
+        QCOMPARE(current, 0.0);
+    for (const thyristor::Harmonic& h : thyristor::Harmonics(circuit, 3)) {
+        QCOMPARE(h.isRms, 0.0);
+        QVERIFY(std::isfinite(h.voRms));
+    }
 }
 
 // A sweep of any value is one analysis per value.

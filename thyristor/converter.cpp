@@ -319,7 +319,10 @@ Period SolvePeriod(const Circuit& given)
     rules.period = halfWave ? 2 * kPi : kPi;
     rules.gateEnd = alpha < kPi ? kPi : 2 * kPi;
 
+    // Where nothing conducts no current has a unit: one of 0 keeps every
+    // product 0, also where ωL rounds to 0 with R = 0.
     const auto nothing = [&] {
+        period.amperes = 0;
         period.segments = {MakeSegment(load, Mode::Off, 0, alpha, alpha + 2 * kPi, 0)};
         for (Segment& s : period.segments)
             Label(circuit.kind, false, s);
@@ -345,25 +348,29 @@ Period SolvePeriod(const Circuit& given)
         // the gate signals' and the source's zeros: one period maps the
         // current at its start affinely, with slope e^(−kT).
         const Mode before = rules.freewheeling ? Mode::Freewheel : Mode::Source;
-        if (load.resistive) {
-            Run run = Simulate(load, rules, before, 0, true);
-            continuous = !run.zeroed;
-            if (continuous)
-                half = std::move(run.segments);
-        } else if (load.k > 0) {
-            const double end = Simulate(load, rules, before, 0, false).j;
-            const double start = end / -std::expm1(-load.k * rules.period);
-            if (start > 0 && start <= kLongest) {
-                Run run = Simulate(load, rules, before, start, true);
+        // T1 alone in series with the load conducts for good only where E < 0
+        // drives the current: over a whole period of vs, R·io_media = −E.
+        if (!halfWave || rules.freewheeling || load.e < 0) {
+            if (load.resistive) {
+                Run run = Simulate(load, rules, before, 0, true);
                 continuous = !run.zeroed;
                 if (continuous)
                     half = std::move(run.segments);
-            } else if (rules.freewheeling && circuit.r > 0 && !(start <= kLongest)) {
+            } else if (load.k > 0) {
+                const double end = Simulate(load, rules, before, 0, false).j;
+                const double start = end / -std::expm1(-load.k * rules.period);
+                if (start > 0 && start <= kLongest) {
+                    Run run = Simulate(load, rules, before, start, true);
+                    continuous = !run.zeroed;
+                    if (continuous)
+                        half = std::move(run.segments);
+                } else if (rules.freewheeling && circuit.r > 0 && !(start <= kLongest)) {
+                    continuous = ConstantCurrent(circuit, rules, period, half);
+                }
+            } else if (rules.freewheeling && circuit.r > 0) {
+                // R/ωL rounds to 0.
                 continuous = ConstantCurrent(circuit, rules, period, half);
             }
-        } else if (rules.freewheeling && circuit.r > 0) {
-            // R/ωL rounds to 0.
-            continuous = ConstantCurrent(circuit, rules, period, half);
         }
         if (!continuous) {
             // The current falls to 0 in every period: from there on the
@@ -385,6 +392,8 @@ Period SolvePeriod(const Circuit& given)
         conducts = conducts || s.mode != Mode::Off;
     period.conduction = !conducts ? Conduction::Nula : continuous ? Conduction::Continua
                                                                   : Conduction::Discontinua;
+    if (!conducts)
+        period.amperes = 0;
     FindConduction(period);
     return period;
 }

@@ -39,18 +39,12 @@ struct Terms {
     bool Cancels() const { return std::abs(sum) < kCancellation * size; }
 };
 
-// ∫₀ʰ e^(−ku) du
-double DecayIntegral(double k, double h)
-{
-    return k > 0 ? -std::expm1(-k * h) / k : h;
-}
-
 // ∫₀ʰ (1 − e^(−ku)) du, as a series where the difference would cancel.
 double GrowthIntegral(double k, double h)
 {
     const double x = k * h;
     if (x >= 0.5)
-        return h - DecayIntegral(k, h);
+        return h - DecayedSpan(k, h);
     // h·Σ (−1)^m x^(m+1)/(m+2)!
     double term = x / 2;
     double sum = term;
@@ -66,7 +60,7 @@ double GrowthSquareIntegral(double k, double h)
 {
     const double x = k * h;
     if (x >= 1)
-        return h - 2 * DecayIntegral(k, h) + DecayIntegral(2 * k, h);
+        return h - 2 * DecayedSpan(k, h) + DecayedSpan(2 * k, h);
     double power = 1; // (−x)^m/(m+1)!
     double twos = 1;  // 2^m
     double sum = 0;
@@ -187,7 +181,7 @@ double CurrentIntegral(const Load& load, const Segment& s)
     if (load.resistive) {
         terms.Add(s.q * h);
     } else {
-        terms.Add(s.c * DecayIntegral(k, h));
+        terms.Add(s.c * DecayedSpan(k, h));
         terms.Add(s.q * GrowthIntegral(k, h));
     }
     if (!terms.Cancels())
@@ -213,12 +207,12 @@ double SquareIntegral(const Load& load, const Segment& s)
         terms.Add(s.q * s.q * h);
     } else {
         const double decaying = DecayingSine(k, psi, h);
-        terms.Add(s.c * s.c * DecayIntegral(2 * k, h));
+        terms.Add(s.c * s.c * DecayedSpan(2 * k, h));
         terms.Add(s.q * s.q * GrowthSquareIntegral(k, h));
         terms.Add(2 * s.p * s.c * decaying);
         terms.Add(2 * s.p * s.q * (sine - decaying), 2 * s.p * s.q * (std::abs(sine) + std::abs(decaying)));
-        const double both = DecayIntegral(k, h) - DecayIntegral(2 * k, h);
-        terms.Add(2 * s.c * s.q * both, 2 * s.c * s.q * DecayIntegral(k, h));
+        const double both = DecayedSpan(k, h) - DecayedSpan(2 * k, h);
+        terms.Add(2 * s.c * s.q * both, 2 * s.c * s.q * DecayedSpan(k, h));
         if (s.slope != 0) {
             // R = 0: k = 0, q = 0.
             terms.Add(s.slope * s.slope * h * h * h / 3);
@@ -288,7 +282,7 @@ std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, 
         return sum + s.q * plain;
     const double k = load.k;
     // For n = 0 the difference of the ends cancels where kh is small.
-    const std::complex<double> decaying = n == 0 ? std::complex<double>(DecayIntegral(k, h))
+    const std::complex<double> decaying = n == 0 ? std::complex<double>(DecayedSpan(k, h))
                                                  : (atTo * std::exp(-k * h) - atFrom) / std::complex<double>(-k, n);
     sum += s.c * decaying + s.q * (plain - decaying);
     if (s.slope != 0) {
