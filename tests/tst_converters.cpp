@@ -857,6 +857,9 @@ void TestConverters::nothingConducts_data()
     // 2π·f·L rounds to 0: with R = 0 the load's impedance is 0.
     QTest::newRow("media-onda a=300, R=0, wL rounds to 0") << Circuit{2000, 2e-311, 300, 0, 3e-323, false, Kind::HalfWave, 0};
     QTest::newRow("puente a=200, R=0, wL rounds to 0") << Circuit{2000, 2e-311, 200, 0, 3e-323, false, Kind::FullBridge, 0};
+    // vs is −Vm·1e-15 at the firing and rises through 0 where the gate signal ends.
+    QTest::newRow("media-onda a just below 360") << Circuit{kVm, 50, -5e-14, 10, 0.05, false, Kind::HalfWave, 0};
+    QTest::newRow("media-onda E>0 a just below 360") << Circuit{kVm, 50, -5e-14, 10, 0.05, false, Kind::HalfWave, 10};
 }
 
 // Where nothing conducts every current and every harmonic of the source's is 0.
@@ -867,6 +870,8 @@ void TestConverters::nothingConducts()
     QCOMPARE(q.conduction, Conduction::Nula);
     for (const double current : {q.ioAverage, q.ioRms, q.ioPeak, q.isRms, q.itRms, q.idRms})
         QCOMPARE(current, 0.0);
+    // T1 blocks the source's voltage, or its share of it, in both directions.
+    QVERIFY(q.vtForwardMax > 0 && q.vtReverseMax > 0);
     for (const thyristor::Harmonic& h : thyristor::Harmonics(circuit, 3)) {
         QCOMPARE(h.isRms, 0.0);
         QVERIFY(std::isfinite(h.voRms));

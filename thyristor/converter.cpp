@@ -46,7 +46,10 @@ bool TurnOn(const Load& load, double from, double to, double threshold, double& 
     // rounding: that is no turn-on.
     constexpr double kRounding = 1e-12;
     const double there = load.vm * std::sin(from) - threshold;
-    if (there > kRounding || (there >= -kRounding && std::cos(from) > 0)) {
+    // Just below it and rising, it is there at once, unless the gate signal
+    // ends first.
+    const bool justBelow = there >= -kRounding && std::cos(from) > 0 && from - there / (load.vm * std::cos(from)) < to;
+    if (there > kRounding || justBelow) {
         at = from;
         return true;
     }
