@@ -521,6 +521,8 @@ private slots:
     void harmonicMeans();
     void nothingConducts_data();
     void nothingConducts();
+    void firedAtTheThreshold_data();
+    void firedAtTheThreshold();
     void sweeps();
 };
 
@@ -876,6 +878,33 @@ void TestConverters::nothingConducts()
         QCOMPARE(h.isRms, 0.0);
         QVERIFY(std::isfinite(h.voRms));
     }
+}
+
+void TestConverters::firedAtTheThreshold_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // E = 1e-13 V: at α = 0, vs is below E by less than its rounding.
+    QTest::newRow("media-onda L=0") << Circuit{kVm, 50, 0, 10, 0, false, Kind::HalfWave, 1e-13};
+    QTest::newRow("media-onda L=0 a=360") << Circuit{kVm, 50, 360, 10, 0, false, Kind::HalfWave, 1e-13};
+    QTest::newRow("puente L=0") << Circuit{kVm, 50, 0, 10, 0, false, Kind::FullBridge, 1e-13};
+    QTest::newRow("media-onda L=0.05") << Circuit{kVm, 50, 0, 10, 0.05, false, Kind::HalfWave, 1e-13};
+}
+
+// A thyristor fired where vs is a rounding below E turns on where vs
+// reaches E: to twelve digits, as if E were 0.
+void TestConverters::firedAtTheThreshold()
+{
+    QFETCH(Circuit, circuit);
+    Circuit withoutEmf = circuit;
+    withoutEmf.emf = 0;
+    const Quantities q = thyristor::Analyse(circuit);
+    const Quantities reference = thyristor::Analyse(withoutEmf);
+    QVERIFY(reference.ioAverage > 0);
+    QVERIFY2(Relative(q.ioAverage, reference.ioAverage, 0) <= 1e-12, qPrintable(QString::number(q.ioAverage, 'g', 17)));
+    QVERIFY(Relative(q.ioRms, reference.ioRms, 0) <= 1e-12);
+    QVERIFY(q.conduction != Conduction::Nula);
+    const thyristor::Waveform wave(circuit);
+    QVERIFY(Relative(wave.AtAngle(90).i, thyristor::Waveform(withoutEmf).AtAngle(90).i, 0) <= 1e-12);
 }
 
 // A sweep of any value is one analysis per value.

@@ -46,19 +46,20 @@ bool TurnOn(const Load& load, double from, double to, double threshold, double& 
     // rounding: that is no turn-on.
     constexpr double kRounding = 1e-12;
     const double there = load.vm * std::sin(from) - threshold;
-    // Just below it and rising, it is there at once, unless the gate signal
-    // ends first.
-    const bool justBelow = there >= -kRounding && std::cos(from) > 0 && from - there / (load.vm * std::cos(from)) < to;
-    if (there > kRounding || justBelow) {
+    if (there > kRounding) {
         at = from;
         return true;
     }
     if (load.vm == 0 || threshold >= load.vm)
         return false;
+    // The rising crossing nearest to `from`. Within rounding of it and
+    // rising, `from` is at it or just before it: the turn-on is there, not
+    // at `from`, where the current would end as it starts; otherwise it is
+    // the next one.
     const double rising = std::asin(threshold / load.vm);
-    double x = rising + 2 * kPi * std::ceil((from - rising) / (2 * kPi));
+    double x = rising + 2 * kPi * std::round((from - rising) / (2 * kPi));
     if (x < from)
-        x += 2 * kPi;
+        x = there >= -kRounding && std::cos(from) > 0 ? from : x + 2 * kPi;
     if (x >= to)
         return false;
     at = x;
