@@ -523,6 +523,8 @@ private slots:
     void nothingConducts();
     void firedAtTheThreshold_data();
     void firedAtTheThreshold();
+    void nearlyWithoutResistance_data();
+    void nearlyWithoutResistance();
     void sweeps();
 };
 
@@ -905,6 +907,28 @@ void TestConverters::firedAtTheThreshold()
     QVERIFY(q.conduction != Conduction::Nula);
     const thyristor::Waveform wave(circuit);
     QVERIFY(Relative(wave.AtAngle(90).i, thyristor::Waveform(withoutEmf).AtAngle(90).i, 0) <= 1e-12);
+}
+
+void TestConverters::nearlyWithoutResistance_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::newRow("media-onda E>0 a=30") << Circuit{kVm, 50, 30, 1e-250, 0.05, false, Kind::HalfWave, 100};
+    QTest::newRow("media-onda E>0 a=100") << Circuit{kVm, 50, 100, 1e-250, 0.05, false, Kind::HalfWave, 100};
+    QTest::newRow("semipuente E>0 a=60") << Circuit{kVm, 50, 60, 1e-250, 0.05, false, Kind::HalfBridge, 250};
+}
+
+// An R of 1e-250 Ω beside ωL = 15.7 Ω changes no digit of the circuit
+// without it, though E/R is beyond a double.
+void TestConverters::nearlyWithoutResistance()
+{
+    QFETCH(Circuit, circuit);
+    Circuit withoutR = circuit;
+    withoutR.r = 0;
+    const Quantities q = thyristor::Analyse(circuit);
+    const Quantities reference = thyristor::Analyse(withoutR);
+    QVERIFY(reference.ioRms > 0);
+    for (const auto& [value, expected] : {std::pair{q.ioAverage, reference.ioAverage}, {q.ioRms, reference.ioRms}, {q.ioPeak, reference.ioPeak}, {q.voAverage, reference.voAverage}, {q.itRms, reference.itRms}, {q.gammaDegrees, reference.gammaDegrees}})
+        QVERIFY2(Relative(value, expected, 0) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(value, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
 // A sweep of any value is one analysis per value.

@@ -24,6 +24,8 @@ constexpr double kPi = std::numbers::pi;
 // deeper rule gains nothing: the depth stays small.
 constexpr double kCancellation = 1e-4;
 constexpr unsigned kFallbackDepth = 6;
+// Below this R/ωL, e^(−kx) is 1 − kx to a double's digits over any interval.
+constexpr double kRamp = 1e-20;
 
 // A sum that remembers the size of its terms.
 struct Terms {
@@ -151,8 +153,10 @@ Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double 
     }
     s.phi = load.cosine == 0 ? kPi / 2 : load.theta;
     s.c = start - s.p * std::sin(from - s.phi);
-    if (load.cosine == 0)
-        s.slope = -load.e;
+    // With R/ωL this small, E's part of the current, −E/R·(1 − e^(−kx)),
+    // is the ramp −E/ωL·x to a double's digits, and E/R may not fit in one.
+    if (load.k < kRamp)
+        s.slope = -load.e / load.sine;
     else
         s.q = -load.e / load.cosine;
     return s;
@@ -214,7 +218,7 @@ double SquareIntegral(const Load& load, const Segment& s)
         const double both = DecayedSpan(k, h) - DecayedSpan(2 * k, h);
         terms.Add(2 * s.c * s.q * both, 2 * s.c * s.q * DecayedSpan(k, h));
         if (s.slope != 0) {
-            // R = 0: k = 0, q = 0.
+            // R/ωL below kRamp: e^(−kx) = 1, q = 0.
             terms.Add(s.slope * s.slope * h * h * h / 3);
             const double ramp = std::sin(psi + h) - std::sin(psi) - h * std::cos(psi + h);
             terms.Add(2 * s.p * s.slope * ramp, 2 * s.p * s.slope * (2 + h));
