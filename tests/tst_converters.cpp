@@ -525,6 +525,8 @@ private slots:
     void firedAtTheThreshold();
     void nearlyWithoutResistance_data();
     void nearlyWithoutResistance();
+    void peakAfterTheCrest_data();
+    void peakAfterTheCrest();
     void sweeps();
 };
 
@@ -929,6 +931,28 @@ void TestConverters::nearlyWithoutResistance()
     QVERIFY(reference.ioRms > 0);
     for (const auto& [value, expected] : {std::pair{q.ioAverage, reference.ioAverage}, {q.ioRms, reference.ioRms}, {q.ioPeak, reference.ioPeak}, {q.voAverage, reference.voAverage}, {q.itRms, reference.itRms}, {q.gammaDegrees, reference.gammaDegrees}})
         QVERIFY2(Relative(value, expected, 0) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(value, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+}
+
+void TestConverters::peakAfterTheCrest_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // ωL/R = 1e-16: the current reaches vs/R within 1e-16 rad of the firing.
+    const double l = 10e-16 / (2 * kPi * 50);
+    QTest::newRow("media-onda a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::HalfWave, 1e-200};
+    QTest::newRow("alterna a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::AcController, 0};
+    QTest::newRow("puente a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::FullBridge, 0};
+}
+
+// Fired after the crest, a load that is a resistance but for its digits has
+// its peak at the firing, where the current's slope at the source's zero is
+// 0 but for rounding.
+void TestConverters::peakAfterTheCrest()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double expected = circuit.vm * std::sin(circuit.alphaDegrees * kPi / 180) / circuit.r;
+    QVERIFY2(Relative(q.ioPeak, expected, 0) <= 1e-12, qPrintable(QString::number(q.ioPeak, 'g', 17)));
+    QVERIFY(Relative(q.itPeak, expected, 0) <= 1e-12);
 }
 
 // A sweep of any value is one analysis per value.

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include "steadystate.h"
@@ -338,8 +340,19 @@ double PeakCurrent(const Load& load, const Segment& s)
             continue;
         const double atLow = slope(low);
         const double atHigh = slope(high);
-        if (atLow > 0 && atHigh < 0)
+        if (atLow > 0 && atHigh < 0) {
             peak = std::max(peak, current(Root(slope, low, high, atLow, atHigh)));
+        } else if (atLow > 0) {
+            // The slope is 0 but for rounding, with either sign, where the
+            // current follows vs/R but for its digits: it rises and then
+            // falls, its top found as such, or within a few ulps of the
+            // start, where a short time constant puts it.
+            const auto fall = [&](double x) { return -current(x); };
+            const auto [at, least] = boost::math::tools::brent_find_minima(fall, low, high, std::numeric_limits<double>::digits);
+            peak = std::max(peak, -least);
+            for (double d = high - low; low + d > low; d /= 2)
+                peak = std::max(peak, current(low + d));
+        }
     }
     return peak;
 }
