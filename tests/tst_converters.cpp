@@ -527,6 +527,8 @@ private slots:
     void nearlyWithoutResistance();
     void peakAfterTheCrest_data();
     void peakAfterTheCrest();
+    void powerFactorWhereTheLoadsPowersCancel_data();
+    void powerFactorWhereTheLoadsPowersCancel();
     void sweeps();
 };
 
@@ -953,6 +955,25 @@ void TestConverters::peakAfterTheCrest()
     const double expected = circuit.vm * std::sin(circuit.alphaDegrees * kPi / 180) / circuit.r;
     QVERIFY2(Relative(q.ioPeak, expected, 0) <= 1e-12, qPrintable(QString::number(q.ioPeak, 'g', 17)));
     QVERIFY(Relative(q.itPeak, expected, 0) <= 1e-12);
+}
+
+void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // E < 0 drives 1e8 A through R: p and pe are 1e17 W, the source's power 1e10 W.
+    QTest::newRow("semipuente E=-1e9") << Circuit{kVm, 50, 60, 10, 0.05, false, Kind::HalfBridge, -1e9};
+    QTest::newRow("media-onda diode E=-1e9") << Circuit{kVm, 50, 60, 10, 0.05, true, Kind::HalfWave, -1e9};
+}
+
+// fp = fdistorsion·fdesplazamiento, however far the powers in R and in E
+// cancel.
+void TestConverters::powerFactorWhereTheLoadsPowersCancel()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    QVERIFY(q.distortionFactor && q.displacementFactor);
+    const double product = *q.distortionFactor * *q.displacementFactor;
+    QVERIFY2(Relative(q.powerFactor, product, 0) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(q.powerFactor, 0, 'g', 17).arg(product, 0, 'g', 17)));
 }
 
 // A sweep of any value is one analysis per value.

@@ -277,6 +277,10 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
             q.displacementFactor = std::cos(*q.fi1Degrees / kDegreesPerRadian);
             const double rms2 = is2 / turn;
             q.distortionFactor = fundamental / std::sqrt(rms2);
+            // The source's power is its fundamental's: where p + pe cancels,
+            // as with |E| far above Vm, fp is the product of the two factors.
+            if (std::abs(q.power + q.emfPower) < 1e-3 * (q.power + std::abs(q.emfPower)))
+                q.powerFactor = *q.distortionFactor * *q.displacementFactor;
             double rest = rms2 - mean * mean - fundamental * fundamental;
             // Where the harmonics are small against the fundamental, the
             // difference cancels: the square of what the mean and the
