@@ -529,6 +529,8 @@ private slots:
     void peakAfterTheCrest();
     void powerFactorWhereTheLoadsPowersCancel_data();
     void powerFactorWhereTheLoadsPowersCancel();
+    void waveformManyTurnsOn_data() { AddCircuits(); }
+    void waveformManyTurnsOn();
     void sweeps();
 };
 
@@ -974,6 +976,23 @@ void TestConverters::powerFactorWhereTheLoadsPowersCancel()
     QVERIFY(q.distortionFactor && q.displacementFactor);
     const double product = *q.distortionFactor * *q.displacementFactor;
     QVERIFY2(Relative(q.powerFactor, product, 0) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(q.powerFactor, 0, 'g', 17).arg(product, 0, 'g', 17)));
+}
+
+// An angle 2^44 turns on is the same instant of the period: the angle of
+// many turns is rounded first, so that the difference of the two is exact.
+void TestConverters::waveformManyTurnsOn()
+{
+    QFETCH(Circuit, circuit);
+    const thyristor::Waveform wave(circuit);
+    const double turns = 360 * std::ldexp(1.0, 44);
+    for (const double angle : kAfterFiring) {
+        const double many = turns + circuit.alphaDegrees + angle;
+        const thyristor::Sample near = wave.AtAngle(many - turns);
+        const thyristor::Sample far = wave.AtAngle(many);
+        QCOMPARE(far.i, near.i);
+        QCOMPARE(far.vt, near.vt);
+        QCOMPARE(far.vo, near.vo);
+    }
 }
 
 // A sweep of any value is one analysis per value.

@@ -63,7 +63,9 @@ Sample Waveform::AtAngle(double omegaTDegrees) const
     if (!m_halfWave) {
         const Load& load = m_period.load;
         double x = 0;
-        const Segment& s = SegmentAt(m_period, omegaTDegrees * kRadiansPerDegree, x);
+        // In the period of the reduced angle, as vs is: ωt in radians loses the
+        // phase of an angle of many turns.
+        const Segment& s = SegmentAt(m_period, reduced * kRadiansPerDegree, x);
         // Rounding may leave the current a hair below its zero.
         const double j = s.mode == Mode::Off ? 0 : std::max(0.0, m_period.amperes * CurrentAt(load, s, x));
         // + 0: a product with a sign of −1 is never −0.
