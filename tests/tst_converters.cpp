@@ -965,10 +965,14 @@ void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()
     // E < 0 drives 1e8 A through R: p and pe are 1e17 W, the source's power 1e10 W.
     QTest::newRow("semipuente E=-1e9") << Circuit{kVm, 50, 60, 10, 0.05, false, Kind::HalfBridge, -1e9};
     QTest::newRow("media-onda diode E=-1e9") << Circuit{kVm, 50, 60, 10, 0.05, true, Kind::HalfWave, -1e9};
+    // Vm = 1e-160 V: the powers are below the smallest double.
+    QTest::newRow("semipuente Vm=1e-160 E<0") << Circuit{1e-160, 50, 0, 1000, 100, false, Kind::HalfBridge, -1.03125e-160};
+    QTest::newRow("puente Vm=1e-160") << Circuit{1e-160, 50, 30, 10, 0.05, false, Kind::FullBridge, 0};
+    QTest::newRow("alterna Vm=1e-160") << Circuit{1e-160, 50, 90, 10, 0.05, false, Kind::AcController, 0};
 }
 
 // fp = fdistorsion·fdesplazamiento, however far the powers in R and in E
-// cancel.
+// cancel, and however small they are.
 void TestConverters::powerFactorWhereTheLoadsPowersCancel()
 {
     QFETCH(Circuit, circuit);
