@@ -969,6 +969,8 @@ void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()
     QTest::newRow("semipuente Vm=1e-160 E<0") << Circuit{1e-160, 50, 0, 1000, 100, false, Kind::HalfBridge, -1.03125e-160};
     QTest::newRow("puente Vm=1e-160") << Circuit{1e-160, 50, 30, 10, 0.05, false, Kind::FullBridge, 0};
     QTest::newRow("alterna Vm=1e-160") << Circuit{1e-160, 50, 90, 10, 0.05, false, Kind::AcController, 0};
+    // Vm/Z = 1e-160/1e200 A is below the smallest double.
+    QTest::newRow("semipuente Vm/Z below a double") << Circuit{1e-160, 50, 0, 1e200, 1e197, false, Kind::HalfBridge, -0.5e-160};
 }
 
 // fp = fdistorsion·fdesplazamiento, however far the powers in R and in E

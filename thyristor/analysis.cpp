@@ -250,10 +250,9 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
     q.power = circuit.r * q.ioRms * q.ioRms;
     q.emfPower = circuit.emf * q.ioAverage;
     q.apparentPower = circuit.vm / std::numbers::sqrt2 * q.isRms;
-    // (p + pe)/s in the period's units, R·amperes/volts the load's drop:
-    // no power that underflows can make it 0 or more than 1.
-    const double drop = amperes > 0 ? circuit.r / (volts / amperes) : 0;
-    q.powerFactor = is2 > 0 ? (drop * io2 + load.e * io) / turn / (load.vm / std::numbers::sqrt2 * std::sqrt(is2 / turn)) : 0;
+    // (p + pe)/s in the period's units: no power or current that underflows
+    // can make it 0 or more than 1.
+    q.powerFactor = is2 > 0 ? (period.drop * io2 + load.e * io) / turn / (load.vm / std::numbers::sqrt2 * std::sqrt(is2 / turn)) : 0;
 
     // β in the period of the α given, so that γ = β − α for any α.
     if (period.t1Stops) {

@@ -287,6 +287,7 @@ bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period,
         s.c = j;
     }
     period.amperes = amperes;
+    period.drop = 1;
     half = std::move(run.segments);
     return true;
 }
@@ -309,6 +310,7 @@ Period SolvePeriod(const Circuit& given)
     Period period;
     const Load load = LoadOf(circuit, period.volts, period.amperes);
     period.load = load;
+    period.drop = load.cosine;
     const double alphaDegrees = ReducedDegrees(circuit.alphaDegrees);
     const double alpha = alphaDegrees * kPi / 180;
     period.alpha = alpha;

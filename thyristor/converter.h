@@ -16,6 +16,7 @@ struct Period {
     Load load;
     double volts = 0;   // the load's unit of voltage
     double amperes = 0; // and of current
+    double drop = 0;    // R times the unit of current, in the unit of voltage
     double start = 0;   // ωt in radians; the segments cover [start, start + 2π)
     std::vector<Segment> segments;
     Conduction conduction = Conduction::Nula;
