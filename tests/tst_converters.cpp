@@ -531,6 +531,8 @@ private slots:
     void powerFactorWhereTheLoadsPowersCancel();
     void waveformManyTurnsOn_data() { AddCircuits(); }
     void waveformManyTurnsOn();
+    void meansAreNotNegative_data();
+    void meansAreNotNegative();
     void sweeps();
 };
 
@@ -999,6 +1001,23 @@ void TestConverters::waveformManyTurnsOn()
         QCOMPARE(far.vt, near.vt);
         QCOMPARE(far.vo, near.vo);
     }
+}
+
+void TestConverters::meansAreNotNegative_data()
+{
+    AddCircuits();
+    // Found by the model's fuzzer: the diode's mean current was −1.7e-32 A.
+    QTest::newRow("media-onda diode E>0, f 5e-315") << Circuit{7.2906057316824514e-304, 5.3515043745853258e-315, -5.8852227015052474e-315, 4.652629438155207e-305, 4.5551136640398227e-08, true, Kind::HalfWave, 8.8536563734751381e-321};
+}
+
+// The load's, T1's and the diode's currents flow one way, and so does the
+// half-wave circuit's source current.
+void TestConverters::meansAreNotNegative()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    for (const double mean : {q.ioAverage, q.isAverage, q.itAverage, q.idAverage})
+        QVERIFY2(mean >= 0, qPrintable(QString::number(mean, 'g', 17)));
 }
 
 // A sweep of any value is one analysis per value.

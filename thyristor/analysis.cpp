@@ -232,18 +232,19 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
     const bool symmetric = circuit.kind == Kind::AcController;
     q.thetaDegrees = std::atan2(2 * kPi * circuit.f * circuit.l, circuit.r) * kDegreesPerRadian;
     q.conduction = period.conduction;
-    q.ioAverage = symmetric ? 0 : amperes * io / turn;
+    // The currents flow one way: rounding may leave a mean a hair below 0.
+    q.ioAverage = symmetric ? 0 : std::max(0.0, amperes * io / turn);
     q.ioRms = amperes * std::sqrt(std::max(0.0, io2) / turn);
     q.ioPeak = amperes * peak;
     q.voAverage = symmetric ? 0 : volts * vo / turn;
     q.voRms = volts * std::sqrt(vo2 / turn);
     // Beyond the half-wave circuit the second half period mirrors the first.
-    q.isAverage = circuit.kind != Kind::HalfWave ? 0 : amperes * is / turn;
+    q.isAverage = circuit.kind != Kind::HalfWave ? 0 : std::max(0.0, amperes * is / turn);
     q.isRms = amperes * std::sqrt(std::max(0.0, is2) / turn);
-    q.itAverage = amperes * it / turn;
+    q.itAverage = std::max(0.0, amperes * it / turn);
     q.itRms = amperes * std::sqrt(std::max(0.0, it2) / turn);
     q.itPeak = amperes * itPeak;
-    q.idAverage = amperes * id / turn;
+    q.idAverage = std::max(0.0, amperes * id / turn);
     q.idRms = amperes * std::sqrt(std::max(0.0, id2) / turn);
     q.vtForwardMax = volts * vtHigh;
     q.vtReverseMax = volts * std::max(0.0, -vtLow);
