@@ -533,6 +533,8 @@ private slots:
     void waveformManyTurnsOn();
     void meansAreNotNegative_data();
     void meansAreNotNegative();
+    void withoutSourceVoltage_data();
+    void withoutSourceVoltage();
     void sweeps();
 };
 
@@ -1018,6 +1020,25 @@ void TestConverters::meansAreNotNegative()
     const Quantities q = thyristor::Analyse(circuit);
     for (const double mean : {q.ioAverage, q.isAverage, q.itAverage, q.idAverage})
         QVERIFY2(mean >= 0, qPrintable(QString::number(mean, 'g', 17)));
+}
+
+void TestConverters::withoutSourceVoltage_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    QTest::newRow("puente L=0") << Circuit{0, 50, 30, 10, 0, false, Kind::FullBridge, -50};
+    QTest::newRow("puente") << Circuit{0, 50, 30, 10, 0.05, false, Kind::FullBridge, -50};
+    QTest::newRow("media-onda") << Circuit{0, 50, 30, 10, 0.05, false, Kind::HalfWave, -50};
+}
+
+// E < 0 drives −E/R through the thyristors of a source of Vm = 0, which
+// neither gives nor takes power: its power factor is 0.
+void TestConverters::withoutSourceVoltage()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    QVERIFY(Relative(q.ioAverage, -circuit.emf / circuit.r, 0) <= 1e-12);
+    QCOMPARE(q.apparentPower, 0.0);
+    QCOMPARE(q.powerFactor, 0.0);
 }
 
 // A sweep of any value is one analysis per value.
