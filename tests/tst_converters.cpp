@@ -975,6 +975,9 @@ void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()
     QTest::newRow("alterna Vm=1e-160") << Circuit{1e-160, 50, 90, 10, 0.05, false, Kind::AcController, 0};
     // Vm/Z = 1e-160/1e200 A is below the smallest double.
     QTest::newRow("semipuente Vm/Z below a double") << Circuit{1e-160, 50, 0, 1e200, 1e197, false, Kind::HalfBridge, -0.5e-160};
+    // R/ωL = 6e-16 with E = 0.95·Vm: E/R, the current's part that grows, is 1.7e15 units.
+    QTest::newRow("puente diode, E/R of 1e15 units") << Circuit{2000, 0.165, 88, 1e-13, 175.65695223529013, true, Kind::FullBridge, 1906.25};
+    QTest::newRow("media-onda, E/R of 1e15 units") << Circuit{2000, 0.165, 88, 1e-13, 175.65695223529013, false, Kind::HalfWave, 1906.25};
 }
 
 // fp = fdistorsion·fdesplazamiento, however far the powers in R and in E

@@ -290,7 +290,12 @@ std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, 
     // For n = 0 the difference of the ends cancels where kh is small.
     const std::complex<double> decaying = n == 0 ? std::complex<double>(DecayedSpan(k, h))
                                                  : (atTo * std::exp(-k * h) - atFrom) / std::complex<double>(-k, n);
-    sum += s.c * decaying + s.q * (plain - decaying);
+    // ∫ (1 − e^(−k(x − from)))·e^(inx) dx, written without the difference of
+    // the two, which cancels where kh is small and q = −E/R is large.
+    const std::complex<double> in(0, n);
+    const std::complex<double> growth = n == 0 ? std::complex<double>(GrowthIntegral(k, h))
+                                               : (-k * (atTo - atFrom) / in - atTo * std::expm1(-k * h)) / (in - k);
+    sum += s.c * decaying + s.q * growth;
     if (s.slope != 0) {
         const std::complex<double> ramp = n == 0 ? std::complex<double>(h * h / 2)
                                                  : h * atTo / std::complex<double>(0, n) + (atTo - atFrom) / double(n * n);
