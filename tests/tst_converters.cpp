@@ -976,6 +976,8 @@ void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()
     // Vm/Z = 1e-160/1e200 A is below the smallest double.
     QTest::newRow("semipuente Vm/Z below a double") << Circuit{1e-160, 50, 0, 1e200, 1e197, false, Kind::HalfBridge, -0.5e-160};
     // R/ωL = 6e-16 with E = 0.95·Vm: E/R, the current's part that grows, is 1.7e15 units.
+    // |E| = 1e185·Vm, and the currents below the smallest double.
+    QTest::newRow("puente |E| far above Vm, currents below a double") << Circuit{4.9545063150263344e-293, 0.039062518582624287, 30, 2.8396262494944463e238, 2.7938406228306418e238, false, Kind::FullBridge, -5.4635469005908501e-108};
     QTest::newRow("puente diode, E/R of 1e15 units") << Circuit{2000, 0.165, 88, 1e-13, 175.65695223529013, true, Kind::FullBridge, 1906.25};
     QTest::newRow("media-onda, E/R of 1e15 units") << Circuit{2000, 0.165, 88, 1e-13, 175.65695223529013, false, Kind::HalfWave, 1906.25};
 }

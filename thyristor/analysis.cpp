@@ -253,7 +253,11 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
     q.apparentPower = circuit.vm / std::numbers::sqrt2 * q.isRms;
     // (p + pe)/s in the period's units: no power or current that underflows
     // can make it 0 or more than 1.
-    q.powerFactor = is2 > 0 && load.vm > 0 ? (period.drop * io2 + load.e * io) / turn / (load.vm / std::numbers::sqrt2 * std::sqrt(is2 / turn)) : 0;
+    const double powers = period.drop * io2 + load.e * io;
+    // Where they cancel, as with |E| far above Vm, the power factor is the
+    // product of the source current's two factors, which it equals.
+    const bool cancels = std::abs(powers) < 1e-3 * (period.drop * io2 + std::abs(load.e * io));
+    q.powerFactor = is2 > 0 && load.vm > 0 ? powers / turn / (load.vm / std::numbers::sqrt2 * std::sqrt(is2 / turn)) : 0;
 
     // β in the period of the α given, so that γ = β − α for any α.
     if (period.t1Stops) {
@@ -280,9 +284,8 @@ void PeriodQuantities(const Circuit& circuit, const Period& period, Quantities& 
             q.displacementFactor = std::cos(*q.fi1Degrees / kDegreesPerRadian);
             const double rms2 = is2 / turn;
             q.distortionFactor = fundamental / std::sqrt(rms2);
-            // The source's power is its fundamental's: where p + pe cancels,
-            // as with |E| far above Vm, fp is the product of the two factors.
-            if (load.vm > 0 && std::abs(q.power + q.emfPower) < 1e-3 * (q.power + std::abs(q.emfPower)))
+            // The source's power is its fundamental's.
+            if (load.vm > 0 && cancels)
                 q.powerFactor = *q.distortionFactor * *q.displacementFactor;
             double rest = rms2 - mean * mean - fundamental * fundamental;
             // Where the harmonics are small against the fundamental, the
