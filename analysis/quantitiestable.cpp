@@ -175,6 +175,20 @@ QString ReadText(double value)
 
 } // namespace
 
+std::vector<QuantityDefinition> QuantityDefinitions()
+{
+    std::vector<QuantityDefinition> definitions;
+    QString group;
+    for (int row = 0; row < static_cast<int>(kRows.size()); ++row) {
+        const Row& shown = kRows[static_cast<std::size_t>(row)];
+        if (IsHeading(row))
+            group = QString::fromUtf8(shown.name);
+        else
+            definitions.push_back({group, QString::fromUtf8(shown.name), QString::fromUtf8(shown.unit), QString::fromUtf8(shown.definition)});
+    }
+    return definitions;
+}
+
 QuantitiesTable::QuantitiesTable(QWidget* parent)
     : QTableWidget(static_cast<int>(kRows.size()), 3, parent)
 {

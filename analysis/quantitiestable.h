@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QTableWidget>
 
@@ -13,6 +14,16 @@ struct Quantities;
 }
 
 namespace analysis {
+
+// A row's quantity as its tooltip defines it, with the group it is under: what
+// the user's guide lists, from the table itself.
+struct QuantityDefinition {
+    QString group;
+    QString name;
+    QString unit;
+    QString definition;
+};
+std::vector<QuantityDefinition> QuantityDefinitions();
 
 // The quantities of one analysis in groups (the angles, the load, the
 // source, T1 and the diode where the circuit has one), a row each with its

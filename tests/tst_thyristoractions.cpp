@@ -9,11 +9,13 @@
 
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -63,6 +65,24 @@ QString GuideOfReadme()
     return text.mid(start, end - start) + QLatin1Char('\n');
 }
 
+// The README's guide in the pieces between its comments, which mark where the
+// built guide has what the program writes at build time.
+QStringList GuidePiecesOfReadme()
+{
+    static const QRegularExpression comment(QStringLiteral("<!-- [^>]* -->"));
+    return GuideOfReadme().split(comment);
+}
+
+// The block of the guide's heading, or none.
+QTextBlock HeadingBlock(const QTextDocument& document, const QString& heading)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0 && block.text() == heading)
+            return block;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestThyristorActions : public QObject {
@@ -85,6 +105,9 @@ private slots:
     void overlay();
     void guide_data();
     void guide();
+    void guideDrawsEachCircuit_data();
+    void guideDrawsEachCircuit();
+    void guideDefinesEveryQuantity();
 
 private:
     template <typename T>
@@ -92,6 +115,8 @@ private:
     {
         return FindControl<T>(m_form.get(), name);
     }
+    // Ctrl+T, then F1 in a field of the analysis window.
+    void F1InTheAnalysis();
     QWidget* Analysis() { return m_form->findChild<QWidget*>(QStringLiteral("analysisWindow")); }
     QString Cell(const QString& row);
     void Type(const char* field, const QString& text);
@@ -416,12 +441,7 @@ void TestThyristorActions::guide()
     } else if (how == QLatin1String("menu")) {
         ChooseFromPlotMenu("Pic1", QStringLiteral("Ayuda"));
     } else {
-        QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_T, Qt::ControlModifier);
-        QTRY_VERIFY(Analysis() && Analysis()->isVisible());
-        // Where the user works in it: the key goes to its window's shortcuts.
-        QTest::mouseClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::LeftButton);
-        QTRY_COMPARE(QApplication::activeWindow(), Analysis());
-        QTest::keyClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::Key_F1);
+        F1InTheAnalysis();
     }
     QTextBrowser* guide = nullptr;
     QTRY_VERIFY((guide = m_form->findChild<QTextBrowser*>(QStringLiteral("guide"))) && guide->isVisible());
@@ -441,8 +461,118 @@ void TestThyristorActions::guide()
         QVERIFY2(shown.contains(QString::fromUtf8(part)), part);
     QFile built(QStringLiteral(":/guia.md"));
     QVERIFY(built.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(built.readAll()), GuideOfReadme());
+    // The README's own text, whole and in order, around what the build adds.
+    const QString builtText = QString::fromUtf8(built.readAll());
+    const QStringList pieces = GuidePiecesOfReadme();
+    QVERIFY(pieces.size() > 1);
+    QVERIFY(builtText.startsWith(pieces.first()));
+    QVERIFY(builtText.endsWith(pieces.last()));
+    qsizetype at = 0;
+    for (const QString& piece : pieces) {
+        const qsizetype found = builtText.indexOf(piece, at);
+        QVERIFY2(found >= 0, qPrintable(piece.left(80)));
+        at = found + piece.size();
+    }
+    QVERIFY(!builtText.contains(QStringLiteral("<!--")));
     QVERIFY(!shown.contains(QStringLiteral("User guide")));
+}
+
+void TestThyristorActions::F1InTheAnalysis()
+{
+    QTest::keyClick(Control<QLineEdit>("T2"), Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(Analysis() && Analysis()->isVisible());
+    // Where the user works in it: the key goes to its window's shortcuts.
+    QTest::mouseClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), Analysis());
+    QTest::keyClick(FindControl<QLineEdit>(Analysis(), "rField"), Qt::Key_F1);
+}
+
+void TestThyristorActions::guideDrawsEachCircuit_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("half wave") << "Media onda"
+                               << "qrc:/esquema-media-onda.png";
+    QTest::newRow("full bridge") << "Puente completo"
+                                 << "qrc:/esquema-puente.png";
+    QTest::newRow("half bridge") << "Semipuente"
+                                 << "qrc:/esquema-semipuente.png";
+    QTest::newRow("AC controller") << "Controlador de alterna"
+                                   << "qrc:/esquema-alterna.png";
+}
+
+void TestThyristorActions::guideDrawsEachCircuit()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, image);
+    F1InTheAnalysis();
+    QTextBrowser* guide = nullptr;
+    QTRY_VERIFY((guide = m_form->findChild<QTextBrowser*>(QStringLiteral("guide"))) && guide->isVisible());
+    QTextDocument& document = *guide->document();
+    const QTextBlock section = HeadingBlock(document, heading);
+    QVERIFY2(section.isValid(), qPrintable(heading));
+    // The drawing within the section, before the next heading.
+    QTextBlock drawing;
+    for (QTextBlock block = section.next(); block.isValid() && !drawing.isValid() && block.blockFormat().headingLevel() == 0; block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isImageFormat() && fragment.fragment().charFormat().toImageFormat().name() == image)
+                drawing = block;
+        }
+    }
+    QVERIFY2(drawing.isValid(), qPrintable(image));
+    const QImage loaded = document.resource(QTextDocument::ImageResource, QUrl(image)).value<QImage>();
+    QVERIFY(!loaded.isNull());
+    QVERIFY(loaded.width() > 100 && loaded.height() > 100);
+    // Scrolled to, the drawing's own pixels are on the screen: its background,
+    // the window's grey, fills the place of the image on the browser's white.
+    // (Once the scroll bar reaches it: the browser lays a long text out a part at a time.)
+    const int top = static_cast<int>(document.documentLayout()->blockBoundingRect(drawing).top());
+    QTRY_VERIFY(guide->verticalScrollBar()->maximum() >= top);
+    guide->verticalScrollBar()->setValue(top);
+    const QRectF place = document.documentLayout()->blockBoundingRect(drawing).translated(-guide->horizontalScrollBar()->value(), -guide->verticalScrollBar()->value());
+    const QImage shown = guide->viewport()->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRgb background = loaded.pixel(0, 0);
+    QVERIFY(background != shown.pixel(shown.width() - 4, 4));
+    qint64 painted = 0;
+    qint64 inside = 0;
+    const QRect area(QPoint(0, 0), shown.size());
+    for (int y = 0; y < loaded.height() * ratio; ++y) {
+        for (int x = 0; x < loaded.width() * ratio; ++x) {
+            const QPoint at(static_cast<int>(place.left() * ratio) + x, static_cast<int>(place.top() * ratio) + y);
+            if (!area.contains(at))
+                continue;
+            ++inside;
+            painted += shown.pixel(at) == background ? 1 : 0;
+        }
+    }
+    // Most of it in the view, wherever the scroll bar stops.
+    QVERIFY2(inside * 2 > qint64(loaded.width() * loaded.height() * ratio * ratio), qPrintable(QStringLiteral("%1 in view").arg(inside)));
+    QVERIFY2(painted * 2 > inside, qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(inside)));
+}
+
+void TestThyristorActions::guideDefinesEveryQuantity()
+{
+    F1InTheAnalysis();
+    QTextBrowser* guide = nullptr;
+    QTRY_VERIFY((guide = m_form->findChild<QTextBrowser*>(QStringLiteral("guide"))) && guide->isVisible());
+    const QString shown = guide->toPlainText();
+    const QTextBlock definitions = HeadingBlock(*guide->document(), QStringLiteral("Definiciones de las magnitudes"));
+    QVERIFY(definitions.isValid());
+    const QString listed = shown.mid(definitions.position());
+    auto* table = FindControl<QTableWidget>(Analysis(), "quantities");
+    int defined = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString definition = table->item(row, 0)->toolTip();
+        if (definition.isEmpty())
+            continue;
+        ++defined;
+        // Under its own name in the list.
+        const QString entry = table->item(row, 0)->text().section(QStringLiteral(" del tiristor"), 0, 0);
+        QVERIFY2(listed.contains(entry), qPrintable(entry));
+        QVERIFY2(listed.contains(definition), qPrintable(definition));
+    }
+    QVERIFY(defined >= 30);
 }
 
 QTEST_MAIN(TestThyristorActions)
