@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -35,6 +37,7 @@
 #include "marks.h"
 #include "nonfinite.h"
 #include "quantitiestable.h"
+#include "report.h"
 #include "resultnames.h"
 #include "schematic.h"
 #include "shortesttext.h"
@@ -78,6 +81,41 @@ constexpr std::array<FigureFilter, 3> kFigureFilters{{
     {FigureFormat::Svg, "Figura SVG (*.svg)", "svg"},
     {FigureFormat::Pdf, "Figura PDF (*.pdf)", "pdf"},
 }};
+constexpr std::array<FigureFilter, 1> kReportFilters{{
+    {FigureFormat::Pdf, "Informe PDF (*.pdf)", "pdf"},
+}};
+
+// Asks for a file in one of the filters' formats until a name says one, or
+// has no suffix and takes the chosen filter's; nothing when the user cancels.
+std::optional<std::pair<QString, FigureFormat>> AskFormatPath(QWidget* parent, const WindowServices& services,
+                                                              const QString& caption, const QString& proposedName,
+                                                              std::span<const FigureFilter> offered, const QString& refusal)
+{
+    QStringList filters;
+    for (const FigureFilter& filter : offered)
+        filters << QString::fromUtf8(filter.filter);
+    QString chosen = filters.first();
+    QString proposed = proposedName;
+    for (;;) {
+        QString path = services.askSaveFileName(parent, caption, proposed, filters.join(QStringLiteral(";;")), &chosen);
+        if (path.isEmpty())
+            return std::nullopt;
+        const std::optional<FigureFormat> named = FigureFormatOf(path);
+        auto filter = std::find_if(offered.begin(), offered.end(),
+                                   [&named](const FigureFilter& f) { return named == f.format; });
+        if (filter != offered.end())
+            return std::pair(path, filter->format);
+        if (!named && QFileInfo(path).suffix().isEmpty()) {
+            filter = std::find_if(offered.begin(), offered.end(),
+                                  [&chosen](const FigureFilter& f) { return chosen == QString::fromUtf8(f.filter); });
+            if (filter == offered.end())
+                filter = offered.begin();
+            return std::pair(path + QLatin1Char('.') + QLatin1String(filter->suffix), filter->format);
+        }
+        QMessageBox::warning(parent, services.messageCaption, refusal);
+        proposed = QFileInfo(path).completeBaseName();
+    }
+}
 
 // A value as a field's text that reads back as the same value: an infinity
 // as a number beyond the doubles' range.
@@ -164,6 +202,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     , m_table(new QuantitiesTable(this))
     , m_copy(Button(QStringLiteral("&Copiar tabla"), "copyTable", this))
     , m_saveFigure(Button(QStringLiteral("&Guardar figura…"), "saveFigure", this))
+    , m_saveReport(Button(QStringLiteral("&Informe…"), "saveReport", this))
     , m_exportData(Button(QStringLiteral("&Exportar datos…"), "exportData", this))
     , m_takeValues(Button(QStringLiteral("&Tomar de la ventana principal"), "takeValues", this))
     , m_fieldCheck(nullptr)
@@ -294,6 +333,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_saveFigure);
+    buttons->addWidget(m_saveReport);
     buttons->addWidget(m_exportData);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
@@ -329,6 +369,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_table->TabSeparated()); });
     connect(m_saveFigure, &QPushButton::clicked, this, &AnalysisWindow::SaveFigureAs);
+    connect(m_saveReport, &QPushButton::clicked, this, &AnalysisWindow::SaveReportAs);
     connect(waveform, &QAction::triggered, this, &AnalysisWindow::ExportWaveform);
     connect(characteristic, &QAction::triggered, this, &AnalysisWindow::ExportCharacteristic);
     connect(harmonics, &QAction::triggered, this, &AnalysisWindow::ExportHarmonics);
@@ -485,6 +526,7 @@ void AnalysisWindow::UpdateAngle()
     plain.setBold(false);
     m_message->setFont(plain);
     m_saveFigure->setEnabled(!m_rows.empty());
+    m_saveReport->setEnabled(!m_rows.empty());
     m_exportData->setEnabled(true);
 }
 
@@ -503,6 +545,7 @@ void AnalysisWindow::Refuse(const QString& reason)
     bold.setBold(true);
     m_message->setFont(bold);
     m_saveFigure->setEnabled(false);
+    m_saveReport->setEnabled(false);
     m_exportData->setEnabled(false);
 }
 
@@ -566,36 +609,40 @@ void AnalysisWindow::SaveFigureAs()
 {
     if (!m_wave || m_rows.empty())
         return;
-    QStringList filters;
-    for (const FigureFilter& filter : kFigureFilters)
-        filters << QString::fromUtf8(filter.filter);
-    QString chosen = filters.first();
-    QString proposed = ProposedName(QStringLiteral("tiristor"), QStringLiteral("png"));
-    // Until a name says a format, or the user cancels.
-    for (;;) {
-        QString path = m_services.askSaveFileName(this, QStringLiteral("Guardar figura"), proposed,
-                                                  filters.join(QStringLiteral(";;")), &chosen);
-        if (path.isEmpty())
-            return;
-        std::optional<FigureFormat> format = FigureFormatOf(path);
-        if (!format && QFileInfo(path).suffix().isEmpty()) {
-            // A name without a suffix takes the chosen filter's.
-            const auto* filter = std::find_if(kFigureFilters.begin(), kFigureFilters.end(),
-                                              [&chosen](const FigureFilter& f) { return chosen == QString::fromUtf8(f.filter); });
-            if (filter == kFigureFilters.end())
-                filter = kFigureFilters.begin();
-            path += QLatin1Char('.') + QLatin1String(filter->suffix);
-            format = filter->format;
-        }
-        if (!format) {
-            Warn(QStringLiteral("La figura se guarda como PNG, SVG o PDF: elija un nombre que termine en .png, .svg "
-                                "o .pdf, o ninguna terminación para la del tipo elegido."));
-            proposed = QFileInfo(path).completeBaseName();
-            continue;
-        }
-        WarnIfFailed(SaveFigure(path, *format, CurrentFigure(), m_services.saveAtomically));
+    const auto chosen = AskFormatPath(this, m_services, QStringLiteral("Guardar figura"),
+                                      ProposedName(QStringLiteral("tiristor"), QStringLiteral("png")), kFigureFilters,
+                                      QStringLiteral("La figura se guarda como PNG, SVG o PDF: elija un nombre que termine en .png, "
+                                                     ".svg o .pdf, o ninguna terminación para la del tipo elegido."));
+    if (chosen)
+        WarnIfFailed(SaveFigure(chosen->first, chosen->second, CurrentFigure(), m_services.saveAtomically));
+}
+
+void AnalysisWindow::SaveReportAs()
+{
+    if (!m_wave || m_rows.empty())
         return;
-    }
+    const auto chosen = AskFormatPath(this, m_services, QStringLiteral("Informe"),
+                                      ProposedName(QStringLiteral("informe"), QStringLiteral("pdf")), kReportFilters,
+                                      QStringLiteral("El informe se guarda como PDF: elija un nombre que termine en .pdf, "
+                                                     "o ninguno."));
+    if (!chosen)
+        return;
+    const thyristor::Circuit& c = m_wave->circuit();
+    const QString circuit = QStringLiteral("Circuito: %1, %2 diodo de libre circulación. Vm = %3 V, f = %4 Hz, "
+                                           "α = %5°, R = %6 Ω, L = %7 H, E = %8 V")
+                                .arg(CircuitWords(c.kind), c.freewheelingDiode ? QStringLiteral("con") : QStringLiteral("sin"),
+                                     output::ShortestText(c.vm), output::ShortestText(c.f), DegreesText(m_alpha),
+                                     output::ShortestText(c.r), output::ShortestText(c.l), output::ShortestText(c.emf));
+    const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(c, SpectrumChart::kLastHarmonic);
+    const Report report{QStringLiteral("Informe del análisis del tiristor"),
+                        QLocale(QLocale::Spanish, QLocale::Spain).toString(QDateTime::currentDateTime(), QStringLiteral("d 'de' MMMM 'de' yyyy, HH:mm")),
+                        {circuit, CurrentFigure().lines.last()},
+                        *m_wave,
+                        m_rows,
+                        harmonics,
+                        m_spectrum->of(),
+                        m_table->ShownRows()};
+    WarnIfFailed(SaveReport(chosen->first, report, m_services.saveAtomically));
 }
 
 void AnalysisWindow::ExportWaveform()

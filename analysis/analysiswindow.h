@@ -88,6 +88,7 @@ private:
     QString ProposedName(const QString& stem, const QString& extension) const;
     Figure CurrentFigure() const;
     void SaveFigureAs();
+    void SaveReportAs();
     void ExportWaveform();
     void ExportCharacteristic();
     void ExportHarmonics();
@@ -118,6 +119,7 @@ private:
     QuantitiesTable* m_table;
     QPushButton* m_copy;
     QPushButton* m_saveFigure;
+    QPushButton* m_saveReport;
     QPushButton* m_exportData;
     QPushButton* m_takeValues;
     std::array<QLineEdit*, kFields> m_fields{};

@@ -31,17 +31,6 @@ namespace {
 constexpr qreal kMargin = 16;
 constexpr qreal kTitlePixels = 20;
 constexpr qreal kLinePixels = 13;
-// Fonts in points and lengths in pixels agree at this resolution, as on screen.
-constexpr int kDotsPerInch = 96;
-
-QFont FigureFont(qreal pixels, bool bold)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(pixels));
-    font.setBold(bold);
-    return font;
-}
-
 // The title, then each line, wrapped at words to the figure's width.
 std::vector<std::pair<QString, QFont>> Texts(const Figure& figure)
 {
@@ -65,20 +54,28 @@ qreal TextHeight(const Figure& figure)
     return y + kMargin / 2;
 }
 
-// Paints the figure on the device, scaled; or says why it cannot.
-std::optional<QString> Paint(QPaintDevice& device, const Figure& figure, qreal scale = 1)
+// Paints on the device, scaled; or says why it cannot.
+std::optional<QString> Paint(QPaintDevice& device, const std::function<void(QPainter&)>& paint, qreal scale = 1)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("no se pudo dibujar la figura");
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.scale(scale, scale);
-    PaintFigure(painter, figure);
+    paint(painter);
     painter.end();
     return std::nullopt;
 }
 
 } // namespace
+
+QFont FigureFont(qreal pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(pixels));
+    font.setBold(bold);
+    return font;
+}
 
 std::optional<FigureFormat> FigureFormatOf(const QString& path)
 {
@@ -120,32 +117,48 @@ void PaintFigure(QPainter& painter, const Figure& figure)
     characteristic.Show(figure.characteristic);
     characteristic.MarkAngle(figure.wave.quantities());
     waveform.Show(figure.wave, figure.characteristic);
-    QGraphicsScene scene;
-    scene.addItem(&waveform);
-    scene.addItem(&characteristic);
     const qreal top = TextHeight(figure);
-    waveform.setGeometry(QRectF(QPointF(0, 0), figure.chartSize));
-    characteristic.setGeometry(QRectF(QPointF(0, figure.chartSize.height()), figure.chartSize));
-    for (QChart* chart : std::initializer_list<QChart*>{&waveform, &characteristic})
-        chart->layout()->activate();
-    const QRectF charts(0, 0, figure.chartSize.width(), 2 * figure.chartSize.height());
-    scene.render(&painter, charts.translated(0, top), charts);
-    // The scene must not delete charts that live on this stack.
-    scene.removeItem(&waveform);
-    scene.removeItem(&characteristic);
+    PaintChart(painter, waveform, QRectF(QPointF(0, top), figure.chartSize));
+    PaintChart(painter, characteristic, QRectF(QPointF(0, top + figure.chartSize.height()), figure.chartSize));
+}
+
+void PaintChart(QPainter& painter, QChart& chart, const QRectF& target)
+{
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.setGeometry(QRectF(QPointF(0, 0), target.size()));
+    chart.layout()->activate();
+    scene.render(&painter, target, QRectF(QPointF(0, 0), target.size()));
+    // The scene must not delete a chart it does not own.
+    scene.removeItem(&chart);
+}
+
+std::optional<QString> WritePdf(QIODevice& device, const QString& title, const QPageSize& page, const QSizeF& size,
+                                const std::function<void(QPainter&)>& paint)
+{
+    QPdfWriter pdf(&device);
+    pdf.setResolution(kFigureDotsPerInch);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Control de fase del SCR"));
+    pdf.setPageSize(page);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The device's whole pixels may fall a fraction short of the page.
+    const qreal scale = std::min(pdf.width() / size.width(), pdf.height() / size.height());
+    return Paint(pdf, paint, scale);
 }
 
 std::optional<QString> SaveFigure(const QString& path, FigureFormat format, const Figure& figure,
                                   const AtomicSave& saveAtomically)
 {
     const QSizeF size = FigureSize(figure);
+    const auto paint = [&figure](QPainter& painter) { PaintFigure(painter, figure); };
     return saveAtomically(path, [&](QIODevice& device) -> std::optional<QString> {
         switch (format) {
         case FigureFormat::Png: {
             constexpr qreal kRatio = 2;
             QImage image((size * kRatio).toSize(), QImage::Format_RGB32);
             image.setDevicePixelRatio(kRatio);
-            if (std::optional<QString> failure = Paint(image, figure))
+            if (std::optional<QString> failure = Paint(image, paint))
                 return failure;
             if (!output::WritePng(device, image))
                 return QStringLiteral("no se pudo codificar la imagen como PNG");
@@ -154,24 +167,17 @@ std::optional<QString> SaveFigure(const QString& path, FigureFormat format, cons
         case FigureFormat::Svg: {
             QSvgGenerator svg;
             svg.setOutputDevice(&device);
-            svg.setResolution(kDotsPerInch);
+            svg.setResolution(kFigureDotsPerInch);
             svg.setSize(size.toSize());
             svg.setViewBox(QRectF(QPointF(0, 0), size));
             svg.setTitle(figure.title);
             svg.setDescription(figure.lines.join(QLatin1Char('\n')));
-            return Paint(svg, figure);
+            return Paint(svg, paint);
         }
-        case FigureFormat::Pdf: {
-            QPdfWriter pdf(&device);
-            pdf.setResolution(kDotsPerInch);
-            pdf.setTitle(figure.title);
-            pdf.setCreator(QStringLiteral("Control de fase del SCR"));
+        case FigureFormat::Pdf:
             // A page of the figure's own size, as the PNG and the SVG have.
-            pdf.setPageSize(QPageSize(size / kDotsPerInch, QPageSize::Inch, QString(), QPageSize::ExactMatch));
-            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            const qreal scale = std::min(pdf.width() / size.width(), pdf.height() / size.height());
-            return Paint(pdf, figure, scale);
-        }
+            return WritePdf(device, figure.title,
+                            QPageSize(size / kFigureDotsPerInch, QPageSize::Inch, QString(), QPageSize::ExactMatch), size, paint);
         }
         return std::nullopt;
     });

@@ -2,14 +2,20 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include <QFont>
+#include <QRectF>
 #include <QSizeF>
 #include <QStringList>
 
 #include "windowservices.h"
 
+class QChart;
+class QIODevice;
+class QPageSize;
 class QPainter;
 
 namespace thyristor {
@@ -33,6 +39,12 @@ enum class FigureFormat { Png,
                           Svg,
                           Pdf };
 
+// Fonts in points and lengths in pixels agree at this resolution, as on screen.
+constexpr int kFigureDotsPerInch = 96;
+
+// A font of the system's family in pixels, for the texts a figure or a report writes.
+QFont FigureFont(qreal pixels, bool bold);
+
 // By the file name's suffix, in any case; none for any other.
 std::optional<FigureFormat> FigureFormatOf(const QString& path);
 
@@ -40,6 +52,16 @@ std::optional<FigureFormat> FigureFormatOf(const QString& path);
 QSizeF FigureSize(const Figure& figure);
 // From (0, 0) to FigureSize in the painter's coordinates, on a device of 96 dots per inch.
 void PaintFigure(QPainter& painter, const Figure& figure);
+
+// The chart, laid out at the target's size, drawn there: a chart of its own
+// (in the look for paper), not one a window shows, which would be resized.
+void PaintChart(QPainter& painter, QChart& chart, const QRectF& target);
+
+// One page of the PDF, painted from (0, 0) to `size` in the painter's
+// coordinates at kFigureDotsPerInch, scaled onto the page; its text is text,
+// its fonts embedded. Nothing once painted, else why it could not be.
+std::optional<QString> WritePdf(QIODevice& device, const QString& title, const QPageSize& page, const QSizeF& size,
+                                const std::function<void(QPainter&)>& paint);
 
 // PNG in twice the logical pixels; SVG in logical pixels; PDF on one page
 // of the figure's size. Written through the program's atomic

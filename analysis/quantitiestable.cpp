@@ -56,7 +56,8 @@ std::optional<double> Angle(double degrees, const thyristor::Quantities& q)
 }
 
 // In the order of the table; the angles are over the period that starts at the firing.
-const std::array<Row, 40> kRows{{
+// Counted from the rows, so that no row is left empty.
+const auto kRows = std::to_array<Row>({
     {"Ángulos", "", "", kHeading},
     {"Ángulo de disparo α", "°", "Ángulo de disparo: el de la señal de puerta de T1, en grados de ωt; el otro grupo se dispara en α + 180°",
      [](const thyristor::Quantities& q) { return std::optional(q.alphaDegrees); }},
@@ -121,7 +122,7 @@ const std::array<Row, 40> kRows{{
      [](const thyristor::Quantities& q) { return std::optional(q.idAverage); }},
     {"Corriente eficaz del diodo", "A", "Corriente eficaz del diodo: ID,ef = √((1/2π) ∫ iD² dωt)",
      [](const thyristor::Quantities& q) { return std::optional(q.idRms); }},
-}};
+});
 
 constexpr int kBeta = 2;
 constexpr int kGamma = 3;
@@ -151,8 +152,16 @@ bool HasDiode(const thyristor::Circuit& circuit)
     return circuit.freewheelingDiode || circuit.kind == thyristor::Kind::HalfBridge;
 }
 
+// A circuit's value as read, with the system's decimal sign, for a spreadsheet.
+QString ReadText(double value)
+{
+    return output::ShortestText(value).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+} // namespace
+
 // The circuit in words, as its list names it.
-QString KindWords(thyristor::Kind kind)
+QString CircuitWords(thyristor::Kind kind)
 {
     switch (kind) {
     case thyristor::Kind::FullBridge:
@@ -166,14 +175,6 @@ QString KindWords(thyristor::Kind kind)
     }
     return QStringLiteral("Media onda");
 }
-
-// A circuit's value as read, with the system's decimal sign, for a spreadsheet.
-QString ReadText(double value)
-{
-    return output::ShortestText(value).replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
-} // namespace
 
 std::vector<QuantityDefinition> QuantityDefinitions()
 {
@@ -288,7 +289,7 @@ QString QuantitiesTable::TabSeparated() const
         const thyristor::Circuit& c = *m_circuit;
         const QList<QStringList> lines{
             {QStringLiteral("Circuito")},
-            {QStringLiteral("Circuito"), KindWords(c.kind), QString()},
+            {QStringLiteral("Circuito"), CircuitWords(c.kind), QString()},
             {QStringLiteral("Amplitud Vm"), ReadText(c.vm), QStringLiteral("V")},
             {QStringLiteral("Frecuencia f"), ReadText(c.f), QStringLiteral("Hz")},
             {QStringLiteral("Resistencia R"), ReadText(c.r), QStringLiteral("Ω")},
@@ -315,6 +316,20 @@ QString QuantitiesTable::SelectedTabSeparated() const
     std::sort(sortedRows.begin(), sortedRows.end());
     std::sort(sortedColumns.begin(), sortedColumns.end());
     return RowsText(sortedRows, sortedColumns, false);
+}
+
+QList<QStringList> QuantitiesTable::ShownRows() const
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (isRowHidden(row))
+            continue;
+        if (IsHeading(row))
+            rows.append({item(row, 0)->text()});
+        else
+            rows.append({item(row, 0)->text(), item(row, 1)->text(), item(row, 2)->text()});
+    }
+    return rows;
 }
 
 QString QuantitiesTable::RowsText(const QList<int>& rows, const QList<int>& columns, bool headers) const

@@ -30,6 +30,9 @@ std::vector<QuantityDefinition> QuantityDefinitions();
 // Spanish name, unit and, as its tooltip, its definition and formula; the
 // names' column is as wide as the longest name. The cells can be selected
 // and copied.
+// The circuit in words, as its list names it.
+QString CircuitWords(thyristor::Kind kind);
+
 class QuantitiesTable : public QTableWidget {
 public:
     explicit QuantitiesTable(QWidget* parent);
@@ -47,6 +50,9 @@ public:
     QString TabSeparated() const;
     // The selected cells likewise, each row and column that holds one.
     QString SelectedTabSeparated() const;
+    // Every row shown as the screen writes it: a group's heading alone, else
+    // the name, the value and the unit.
+    QList<QStringList> ShownRows() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

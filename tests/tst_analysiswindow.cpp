@@ -153,6 +153,8 @@ private slots:
     void saveFigure_data();
     void saveFigure();
     void saveFigureRefused_data();
+    void saveReport_data();
+    void saveReport();
     void saveFigureRefused();
     void exportData_data();
     void exportData();
@@ -981,19 +983,31 @@ void TestAnalysisWindow::saveFigure()
 
 void TestAnalysisWindow::saveFigureRefused_data()
 {
+    QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("says");
     QTest::addColumn<QStringList>("asked"); // the names the dialog proposed, in turn
-    QTest::newRow("another format: said, and asked again") << "figura.jpg"
+    QTest::newRow("another format: said, and asked again") << "saveFigure"
+                                                           << "figura.jpg"
                                                            << "elija un nombre que termine en .png, .svg o .pdf"
                                                            << QStringList{"tiristor-2000V-0.165Hz-90grados.png", "figura"};
-    QTest::newRow("a folder that is a file") << "notas.txt/figura.svg"
+    QTest::newRow("a folder that is a file") << "saveFigure"
+                                             << "notas.txt/figura.svg"
                                              << "No se pudo escribir el archivo"
                                              << QStringList{"tiristor-2000V-0.165Hz-90grados.png"};
+    QTest::newRow("a report in a figure's format") << "saveReport"
+                                                   << "informe.png"
+                                                   << "El informe se guarda como PDF"
+                                                   << QStringList{"informe-2000V-0.165Hz-90grados.pdf", "informe"};
+    QTest::newRow("a report in a folder that is a file") << "saveReport"
+                                                         << "notas.txt/informe.pdf"
+                                                         << "No se pudo escribir el archivo"
+                                                         << QStringList{"informe-2000V-0.165Hz-90grados.pdf"};
 }
 
 void TestAnalysisWindow::saveFigureRefused()
 {
+    QFETCH(QString, button);
     QFETCH(QString, name);
     QFETCH(QString, says);
     QFETCH(QStringList, asked);
@@ -1002,14 +1016,111 @@ void TestAnalysisWindow::saveFigureRefused()
     QVERIFY(WriteAll(m_folder.filePath(QStringLiteral("notas.txt")), "notes"));
     m_nextPath = m_folder.filePath(name);
     ModalWatcher watcher;
-    QTest::mouseClick(Control<QPushButton>("saveFigure"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(qPrintable(button)), Qt::LeftButton);
     QTRY_COMPARE(watcher.messages.size(), 1);
     QVERIFY2(watcher.messages.first().text.contains(says), qPrintable(watcher.messages.first().text));
     QCOMPARE(watcher.messages.first().title, QStringLiteral("Control de fase del SCR"));
     QCOMPARE(watcher.messages.first().icon, QMessageBox::Warning);
     QCOMPARE(m_askedNames, asked);
     QCOMPARE(ReadAll(m_folder.filePath(QStringLiteral("notas.txt"))), QByteArray("notes"));
-    QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("figura.jpg"))));
+    QVERIFY(!QFileInfo::exists(m_folder.filePath(name)));
+}
+
+void TestAnalysisWindow::saveReport_data()
+{
+    QTest::addColumn<QString>("typed"); // into the dialog
+    QTest::addColumn<bool>("diode");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("name"); // of the file written
+    QTest::newRow("half wave") << "informe.pdf" << false << "informe-2000V-0.165Hz-90grados.pdf"
+                               << "informe.pdf";
+    QTest::newRow("with the diode: its group too") << "informe.PDF" << true
+                                                   << "informe-diodo-2000V-0.165Hz-90grados.pdf"
+                                                   << "informe.PDF";
+    QTest::newRow("no suffix: the PDF's") << "informe" << false << "informe-2000V-0.165Hz-90grados.pdf"
+                                          << "informe.pdf";
+}
+
+void TestAnalysisWindow::saveReport()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, diode);
+    QFETCH(QString, proposed);
+    QFETCH(QString, name);
+
+    OpenAt(kDefaults.alpha, diode);
+    QTemporaryDir folder;
+    m_nextPath = folder.filePath(typed);
+    QVERIFY(WriteAll(folder.filePath(name), "old contents"));
+    {
+        ModalWatcher watcher;
+        QTest::mouseClick(Control<QPushButton>("saveReport"), Qt::LeftButton);
+        QCOMPARE(watcher.messages.size(), 0);
+    }
+    QCOMPARE(m_askedNames, QStringList{proposed});
+    QCOMPARE(m_askedFilters, QStringList{QStringLiteral("Informe PDF (*.pdf) | Informe PDF (*.pdf)")});
+    const QString path = folder.filePath(name);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("informe*")}, QDir::Files), QStringList{name});
+
+    // One A4 page.
+    const QString info = Run(QStringLiteral("pdfinfo"), {path});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))), qPrintable(info));
+    // Every font embedded: each line under the heading ends its name, type and encoding with "yes".
+    const QStringList fonts = Run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!fonts.isEmpty());
+    for (const QString& font : fonts)
+        QVERIFY2(font.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))), qPrintable(font));
+
+    // As text: the circuit's values, and every row of the table as the window shows it;
+    // a ligature such as «ﬁ» read as its letters.
+    const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified().normalized(QString::NormalizationForm_KC);
+    QStringList parts{QStringLiteral("Media onda"), QStringLiteral("Vm = 2000 V"), QStringLiteral("f = 0.165 Hz"),
+                      QStringLiteral("α = 90.0°"), QStringLiteral("R = 1000 Ω"), QStringLiteral("L = 100 H"),
+                      QStringLiteral("E = 0 V"),
+                      diode ? QStringLiteral("con diodo de libre circulación") : QStringLiteral("sin diodo de libre circulación"),
+                      QStringLiteral("Magnitud"), QStringLiteral("Unidad"), QStringLiteral("Tensión (V)"),
+                      QStringLiteral("Orden del armónico n")};
+    auto* table = Control<QTableWidget>("quantities");
+    int values = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isRowHidden(row))
+            continue;
+        QVERIFY2(!table->item(row, 0)->text().isEmpty(), qPrintable(QString::number(row))); // no empty row shown
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (table->item(row, column) && !table->item(row, column)->text().isEmpty())
+                parts << table->item(row, column)->text();
+        values += table->item(row, 1) && !table->item(row, 1)->text().isEmpty();
+    }
+    QVERIFY(values > 25);
+    for (const QString& part : parts)
+        QVERIFY2(text.contains(part.normalized(QString::NormalizationForm_KC)), qPrintable(part + QStringLiteral(" in:\n") + text));
+    QCOMPARE(text.contains(QStringLiteral("Corriente media del diodo")), diode);
+
+    // Nothing outside the page, nor in the quarter inch a printer may not reach: a
+    // word off the page is not even extracted, and the text above would miss it.
+    const QString boxes = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
+    int words = 0;
+    for (const QRegularExpressionMatch& match : word.globalMatch(boxes)) {
+        ++words;
+        const QRectF box(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                         QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+        QVERIFY2(QRectF(0, 0, 595.28, 841.89).adjusted(18, 18, -18, -18).contains(box), qPrintable(match.captured(5)));
+    }
+    QVERIFY2(words > 200, qPrintable(QString::number(words)));
+
+    // Drawn: the page as an image has the load current's colour on it.
+    QVERIFY(Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"), path, folder.filePath(QStringLiteral("page"))})
+                .isEmpty());
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    QCOMPARE(page.size(), QSize(595, 842));
+    const QColor ink = analysis::LookOf(analysis::LookKind::Print).waveform[3];
+    int current = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            current += Contrast(QColor(page.pixel(x, y)), ink) < 1.2 && QColor(page.pixel(x, y)).red() > 100;
+    QVERIFY2(current > 100, qPrintable(QString::number(current)));
 }
 
 void TestAnalysisWindow::exportData_data()

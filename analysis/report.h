@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QList>
+#include <QStringList>
+
+#include "harmonics.h"
+#include "spectrumchart.h"
+#include "windowservices.h"
+
+class QPainter;
+
+namespace thyristor {
+struct Quantities;
+class Waveform;
+} // namespace thyristor
+
+namespace analysis {
+
+// One analysis on one A4 page: a title, the date, the circuit's values and
+// results, the waveforms with their marks, the spectrum, the characteristic
+// and the table of quantities.
+struct Report {
+    QString title;
+    QString date;
+    QStringList lines;
+    const thyristor::Waveform& wave;
+    const std::vector<thyristor::Quantities>& characteristic;
+    const std::vector<thyristor::Harmonic>& harmonics;
+    SpectrumChart::Of spectrumOf;
+    // A group's heading alone, else a quantity's name, value and unit.
+    QList<QStringList> table;
+};
+
+// The page, from (0, 0) to A4's size in the painter's coordinates, on a device of 96 dots per inch.
+void PaintReport(QPainter& painter, const Report& report);
+
+// A PDF of one A4 page whose text is text, its fonts embedded, written
+// through the program's atomic save: nothing once written, else the save's message.
+std::optional<QString> SaveReport(const QString& path, const Report& report, const AtomicSave& saveAtomically);
+
+} // namespace analysis
