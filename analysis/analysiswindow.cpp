@@ -203,6 +203,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     , m_copy(Button(QStringLiteral("&Copiar tabla"), "copyTable", this))
     , m_saveFigure(Button(QStringLiteral("&Guardar figura…"), "saveFigure", this))
     , m_saveReport(Button(QStringLiteral("&Informe…"), "saveReport", this))
+    , m_setReference(Button(QStringLiteral("Fi&jar como referencia"), "setReference", this))
+    , m_clearReference(Button(QStringLiteral("&Quitar referencia"), "clearReference", this))
     , m_exportData(Button(QStringLiteral("&Exportar datos…"), "exportData", this))
     , m_takeValues(Button(QStringLiteral("&Tomar de la ventana principal"), "takeValues", this))
     , m_fieldCheck(nullptr)
@@ -299,6 +301,9 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     circuit->addWidget(m_takeValues);
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_angle, 1);
+    controls->addWidget(m_setReference);
+    controls->addWidget(m_clearReference);
+    m_clearReference->setEnabled(false);
     m_spectrumOf->setObjectName(QStringLiteral("spectrumOf"));
     m_spectrumOf->addItem(QStringLiteral("Espectro de la corriente de la fuente is"));
     m_spectrumOf->addItem(QStringLiteral("Espectro de la tensión en la carga vo"));
@@ -370,6 +375,8 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
             [this] { QGuiApplication::clipboard()->setText(m_table->TabSeparated()); });
     connect(m_saveFigure, &QPushButton::clicked, this, &AnalysisWindow::SaveFigureAs);
     connect(m_saveReport, &QPushButton::clicked, this, &AnalysisWindow::SaveReportAs);
+    connect(m_setReference, &QPushButton::clicked, this, [this] { SetReference(true); });
+    connect(m_clearReference, &QPushButton::clicked, this, [this] { SetReference(false); });
     connect(waveform, &QAction::triggered, this, &AnalysisWindow::ExportWaveform);
     connect(characteristic, &QAction::triggered, this, &AnalysisWindow::ExportCharacteristic);
     connect(harmonics, &QAction::triggered, this, &AnalysisWindow::ExportHarmonics);
@@ -527,7 +534,24 @@ void AnalysisWindow::UpdateAngle()
     m_message->setFont(plain);
     m_saveFigure->setEnabled(!m_rows.empty());
     m_saveReport->setEnabled(!m_rows.empty());
+    m_setReference->setEnabled(true);
     m_exportData->setEnabled(true);
+}
+
+void AnalysisWindow::SetReference(bool keep)
+{
+    m_reference.reset();
+    m_referenceHarmonics.clear();
+    if (keep && m_wave) {
+        m_reference = m_wave;
+        m_referenceHarmonics = thyristor::Harmonics(m_reference->circuit(), SpectrumChart::kLastHarmonic);
+    }
+    m_waveform->SetReference(m_reference ? &*m_reference : nullptr);
+    m_spectrum->SetReference(m_reference ? &m_referenceHarmonics : nullptr);
+    // The axes reach the reference too.
+    if (m_wave)
+        m_waveform->Show(*m_wave, m_rows);
+    m_clearReference->setEnabled(m_reference.has_value());
 }
 
 void AnalysisWindow::Refuse(const QString& reason)
@@ -546,6 +570,7 @@ void AnalysisWindow::Refuse(const QString& reason)
     m_message->setFont(bold);
     m_saveFigure->setEnabled(false);
     m_saveReport->setEnabled(false);
+    m_setReference->setEnabled(false);
     m_exportData->setEnabled(false);
 }
 
@@ -602,7 +627,8 @@ Figure AnalysisWindow::CurrentFigure() const
             {circuit, results},
             *m_wave,
             m_rows,
-            m_waveformView->size()};
+            m_waveformView->size(),
+            m_reference ? &*m_reference : nullptr};
 }
 
 void AnalysisWindow::SaveFigureAs()
@@ -634,14 +660,19 @@ void AnalysisWindow::SaveReportAs()
                                      output::ShortestText(c.vm), output::ShortestText(c.f), DegreesText(m_alpha),
                                      output::ShortestText(c.r), output::ShortestText(c.l), output::ShortestText(c.emf));
     const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(c, SpectrumChart::kLastHarmonic);
+    QStringList lines{circuit, CurrentFigure().lines.last()};
+    if (m_reference)
+        lines << QStringLiteral("Referencia, en gris: %1").arg(WaveformChart::ReferenceText(m_reference->circuit()));
     const Report report{QStringLiteral("Informe del análisis del tiristor"),
                         QLocale(QLocale::Spanish, QLocale::Spain).toString(QDateTime::currentDateTime(), QStringLiteral("d 'de' MMMM 'de' yyyy, HH:mm")),
-                        {circuit, CurrentFigure().lines.last()},
+                        lines,
                         *m_wave,
                         m_rows,
                         harmonics,
                         m_spectrum->of(),
-                        m_table->ShownRows()};
+                        m_table->ShownRows(),
+                        m_reference ? &*m_reference : nullptr,
+                        m_reference ? &m_referenceHarmonics : nullptr};
     WarnIfFailed(SaveReport(chosen->first, report, m_services.saveAtomically));
 }
 

@@ -12,6 +12,7 @@
 
 #include "analysis.h"
 #include "circuitparameters.h"
+#include "harmonics.h"
 #include "commandsource.h"
 #include "pointcsv.h"
 #include "waveform.h"
@@ -89,6 +90,8 @@ private:
     Figure CurrentFigure() const;
     void SaveFigureAs();
     void SaveReportAs();
+    // Keeps the present analysis drawn under those that follow, or none.
+    void SetReference(bool keep);
     void ExportWaveform();
     void ExportCharacteristic();
     void ExportHarmonics();
@@ -120,6 +123,8 @@ private:
     QPushButton* m_copy;
     QPushButton* m_saveFigure;
     QPushButton* m_saveReport;
+    QPushButton* m_setReference;
+    QPushButton* m_clearReference;
     QPushButton* m_exportData;
     QPushButton* m_takeValues;
     std::array<QLineEdit*, kFields> m_fields{};
@@ -137,6 +142,8 @@ private:
     std::future<std::vector<thyristor::Quantities>> m_comingRows;
     thyristor::Circuit m_comingFor;
     std::optional<thyristor::Waveform> m_wave;
+    std::optional<thyristor::Waveform> m_reference;
+    std::vector<thyristor::Harmonic> m_referenceHarmonics;
     bool m_stale = true;
     QString m_csvFilter; // the last export's, which the next one offers
 };

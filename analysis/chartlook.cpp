@@ -60,6 +60,13 @@ LookKind LookFor(const QPalette& palette)
     return palette.color(QPalette::Window).lightness() < 128 ? LookKind::Dark : LookKind::Light;
 }
 
+QColor ReferenceColour(const ChartLook& look)
+{
+    const auto half = [](int a, int b) { return (a + b) / 2; };
+    return {half(look.text.red(), look.background.red()), half(look.text.green(), look.background.green()),
+            half(look.text.blue(), look.background.blue())};
+}
+
 QPen CurvePen(const QColor& colour, bool dashed, qreal width)
 {
     // One logical pixel: drawn directly, where a wider line is outlined and

@@ -33,6 +33,9 @@ const ChartLook& LookOf(LookKind kind);
 // Dark where the window's own background is.
 LookKind LookFor(const QPalette& palette);
 
+// A kept reference's thin lines: halfway between the text and the background.
+QColor ReferenceColour(const ChartLook& look);
+
 // A series' line, solid or dashed.
 QPen CurvePen(const QColor& colour, bool dashed = false, qreal width = 1);
 

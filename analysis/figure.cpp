@@ -116,6 +116,7 @@ void PaintFigure(QPainter& painter, const Figure& figure)
     characteristic.SetLook(look);
     characteristic.Show(figure.characteristic);
     characteristic.MarkAngle(figure.wave.quantities());
+    waveform.SetReference(figure.reference);
     waveform.Show(figure.wave, figure.characteristic);
     const qreal top = TextHeight(figure);
     PaintChart(painter, waveform, QRectF(QPointF(0, top), figure.chartSize));

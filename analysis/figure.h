@@ -32,7 +32,8 @@ struct Figure {
     QStringList lines;
     const thyristor::Waveform& wave;
     const std::vector<thyristor::Quantities>& characteristic;
-    QSizeF chartSize; // of each chart, in logical pixels, as on screen
+    QSizeF chartSize;                               // of each chart, in logical pixels, as on screen
+    const thyristor::Waveform* reference = nullptr; // kept to compare, if any
 };
 
 enum class FigureFormat { Png,

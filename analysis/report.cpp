@@ -95,6 +95,7 @@ void PaintReport(QPainter& painter, const Report& report)
     const thyristor::Quantities& q = report.wave.quantities();
     WaveformChart waveform;
     waveform.SetLook(look);
+    waveform.SetReference(report.reference);
     waveform.Show(report.wave, report.characteristic);
     PaintChart(painter, waveform, QRectF(kMargin, y, width, kWaveformHeight));
     y += kWaveformHeight + kGap / 2;
@@ -107,6 +108,7 @@ void PaintReport(QPainter& painter, const Report& report)
     spectrum.SetLook(look);
     spectrum.SetOf(report.spectrumOf);
     spectrum.SetCircuit(report.wave.circuit());
+    spectrum.SetReference(report.referenceHarmonics);
     spectrum.Show(report.harmonics, q);
     PaintChart(painter, spectrum, QRectF(kMargin, y, kChartsWidth, chartHeight));
     CharacteristicChart characteristic;

@@ -34,6 +34,9 @@ struct Report {
     SpectrumChart::Of spectrumOf;
     // A group's heading alone, else a quantity's name, value and unit.
     QList<QStringList> table;
+    // Kept to compare, if any: its waveform and harmonics.
+    const thyristor::Waveform* reference = nullptr;
+    const std::vector<thyristor::Harmonic>* referenceHarmonics = nullptr;
 };
 
 // The page, from (0, 0) to A4's size in the painter's coordinates, on a device of 96 dots per inch.

@@ -45,11 +45,15 @@ SpectrumChart::SpectrumChart()
     , m_value(new QValueAxis(this))
     , m_title(new QGraphicsSimpleTextItem(this))
     , m_bars(new QGraphicsPathItem(this))
+    , m_referenceBars(new QGraphicsPathItem(this))
 {
     m_title->setData(0, QStringLiteral("title"));
     m_bars->setData(0, QStringLiteral("bars"));
     m_bars->setZValue(kBarDepth);
     m_bars->setPen(Qt::NoPen);
+    m_referenceBars->setData(0, QStringLiteral("referenceBars"));
+    m_referenceBars->setZValue(kBarDepth);
+    m_referenceBars->setBrush(Qt::NoBrush);
     // The chart's size changes its plot area too.
     connect(this, &QChart::plotAreaChanged, this, [this] {
         PlaceTitle();
@@ -108,6 +112,13 @@ void SpectrumChart::Show(const std::vector<thyristor::Harmonic>& harmonics, cons
     ShowBars();
 }
 
+void SpectrumChart::SetReference(const std::vector<thyristor::Harmonic>* harmonics)
+{
+    m_reference = harmonics ? *harmonics : std::vector<thyristor::Harmonic>{};
+    Widen(m_reference);
+    ShowBars();
+}
+
 void SpectrumChart::SetOf(Of of)
 {
     m_of = of;
@@ -146,16 +157,23 @@ void SpectrumChart::PlaceBars()
     };
     // On whole pixels, where the bars' edges are crisp.
     const qreal foot = std::round(y(0));
-    QPainterPath bars;
-    for (std::size_t n = 0; n < m_values.size(); ++n) {
-        const double order = static_cast<double>(n);
-        const qreal top = std::round(y(m_values[n]));
-        if (top == foot)
-            continue;
-        bars.addRect(QRectF(QPointF(std::round(x(order - kBarWidth / 2)), std::min(top, foot)),
-                            QPointF(std::round(x(order + kBarWidth / 2)), std::max(top, foot))));
-    }
-    m_bars->setPath(bars);
+    const auto path = [&](const auto& valueOf, std::size_t count) {
+        QPainterPath bars;
+        for (std::size_t n = 0; n < count; ++n) {
+            const double order = static_cast<double>(n);
+            const qreal top = std::round(y(valueOf(n)));
+            if (top == foot)
+                continue;
+            bars.addRect(QRectF(QPointF(std::round(x(order - kBarWidth / 2)), std::min(top, foot)),
+                                QPointF(std::round(x(order + kBarWidth / 2)), std::max(top, foot))));
+        }
+        return bars;
+    };
+    m_bars->setPath(path([this](std::size_t n) { return m_values[n]; }, m_values.size()));
+    const auto reference = [this](std::size_t n) {
+        return m_of == Of::SourceCurrent ? m_reference[n].isRms : m_reference[n].voRms;
+    };
+    m_referenceBars->setPath(path(reference, std::min(m_reference.size(), m_values.size())));
 }
 
 void SpectrumChart::PlaceTitle()
@@ -186,6 +204,7 @@ void SpectrumChart::SetLook(const ChartLook& look)
     PlaceTitle();
     // The colours of the load's current and voltage on the waveforms.
     m_colours = {look.waveform[3], look.waveform[1]};
+    m_referenceBars->setPen(QPen(ReferenceColour(look), 1));
     SetOf(m_of);
 }
 

@@ -45,6 +45,9 @@ public:
     Of of() const { return m_of; }
     void Clear();
     void SetLook(const ChartLook& look);
+    // Keeps these harmonics' bars as thin grey outlines over those that
+    // follow α; none removes them.
+    void SetReference(const std::vector<thyristor::Harmonic>* harmonics);
 
     // The bars' values shown, n = 0 … kLastHarmonic.
     const std::array<double, kLastHarmonic + 1>& bars() const { return m_values; }
@@ -64,6 +67,8 @@ private:
     QValueAxis* m_value;
     QGraphicsSimpleTextItem* m_title;
     QGraphicsPathItem* m_bars;
+    QGraphicsPathItem* m_referenceBars;
+    std::vector<thyristor::Harmonic> m_reference;
     std::array<double, kLastHarmonic + 1> m_values{};
     Of m_of = Of::SourceCurrent;
     std::vector<thyristor::Harmonic> m_harmonics;

@@ -6,11 +6,14 @@
 #include <array>
 #include <cmath>
 
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
 
 #include "chartlook.h"
+#include "quantitiestable.h"
 #include "waveform.h"
 
 namespace analysis {
@@ -35,6 +38,8 @@ WaveformChart::WaveformChart()
     , m_is(new QLineSeries(this))
     , m_voAverage(new QLineSeries(this))
     , m_ioAverage(new QLineSeries(this))
+    , m_referenceVo(new QLineSeries(this))
+    , m_referenceI(new QLineSeries(this))
     , m_angle(new QValueAxis(this))
     , m_voltage(new QValueAxis(this))
     , m_current(new QValueAxis(this))
@@ -49,14 +54,18 @@ WaveformChart::WaveformChart()
     AddAxes(*this, *m_angle, QStringLiteral("ωt (°)"), kTwoPeriods, 9, *m_voltage, QStringLiteral("Tensión (V)"),
             *m_current);
     m_marks.emplace(*this, *m_angle, 4, QStringLiteral("Dos períodos de la fuente, en régimen permanente"));
-    // The source's voltage last, dashed over vo and vT: one of them is often
-    // zero and the other equal to it; the source's current under the load's,
-    // which it equals while the source feeds the load.
-    for (QLineSeries* series : {m_voAverage, m_ioAverage, m_is, m_vo, m_vt, m_i, m_vs}) {
+    // A kept reference first, under the curves that follow α; the source's
+    // voltage last, dashed over vo and vT: one of them is often zero and the
+    // other equal to it; the source's current under the load's, which it
+    // equals while the source feeds the load.
+    for (QLineSeries* series : {m_referenceVo, m_referenceI, m_voAverage, m_ioAverage, m_is, m_vo, m_vt, m_i, m_vs}) {
         addSeries(series);
         series->attachAxis(m_angle);
-        series->attachAxis(series == m_i || series == m_is || series == m_ioAverage ? m_current : m_voltage);
+        series->attachAxis(series == m_i || series == m_is || series == m_ioAverage || series == m_referenceI ? m_current
+                                                                                                              : m_voltage);
     }
+    m_referenceVo->setVisible(false);
+    m_referenceI->setVisible(false);
     legend()->setAlignment(Qt::AlignBottom);
     ToggleSeriesFromLegend(*this);
     SetRoundRange(*m_voltage, 0, true);
@@ -86,7 +95,7 @@ std::vector<double> WaveformChart::SampleAngles(double alphaDegrees, double beta
 void WaveformChart::Show(const thyristor::Waveform& wave, const std::vector<thyristor::Quantities>& characteristic)
 {
     const thyristor::Quantities& q = wave.quantities();
-    double largestCurrent = q.ioPeak;
+    double largestCurrent = std::max(q.ioPeak, m_referencePeak);
     for (const thyristor::Quantities& row : characteristic)
         largestCurrent = std::max(largestCurrent, row.ioPeak);
     const bool conducts = q.gammaDegrees > 0;
@@ -112,9 +121,42 @@ void WaveformChart::Show(const thyristor::Waveform& wave, const std::vector<thyr
     m_voAverage->replace({{0, q.voAverage}, {kTwoPeriods, q.voAverage}});
     m_ioAverage->replace({{0, q.ioAverage}, {kTwoPeriods, q.ioAverage}});
     // A counter-EMF larger than the source's amplitude is the load's voltage while nothing conducts.
-    SetRoundRange(*m_voltage, std::max(wave.circuit().vm, std::abs(wave.circuit().emf)), true);
+    SetRoundRange(*m_voltage, std::max({wave.circuit().vm, std::abs(wave.circuit().emf), m_referenceVm}), true);
     SetRoundRange(*m_current, largestCurrent, true);
     Mark(q.alphaDegrees, q.betaDegrees, conducts);
+}
+
+QString WaveformChart::ReferenceText(const thyristor::Circuit& circuit)
+{
+    return QStringLiteral("α = %1°, %2%3")
+        .arg(DegreesText(circuit.alphaDegrees), CircuitWords(circuit.kind),
+             circuit.freewheelingDiode ? QStringLiteral(" con diodo") : QString());
+}
+
+void WaveformChart::SetReference(const thyristor::Waveform* wave)
+{
+    QList<QPointF> vo;
+    QList<QPointF> i;
+    m_referenceVm = 0;
+    m_referencePeak = 0;
+    if (wave) {
+        const thyristor::Quantities& q = wave->quantities();
+        for (const double angle : SampleAngles(q.alphaDegrees, q.betaDegrees, q.gammaDegrees > 0)) {
+            const thyristor::Sample sample = wave->AtAngle(angle);
+            vo.append({angle, sample.vo});
+            i.append({angle, sample.i});
+        }
+        m_referenceVm = std::max(wave->circuit().vm, std::abs(wave->circuit().emf));
+        m_referencePeak = q.ioPeak;
+        m_referenceVo->setName(QStringLiteral("referencia (vo, i): %1").arg(ReferenceText(wave->circuit())));
+    }
+    m_referenceVo->replace(vo);
+    m_referenceI->replace(i);
+    // One entry in the legend names both, where two would leave too little room for their text.
+    for (QLineSeries* series : {m_referenceVo, m_referenceI})
+        series->setVisible(wave != nullptr);
+    for (QLegendMarker* marker : legend()->markers(m_referenceI))
+        marker->setVisible(false);
 }
 
 void WaveformChart::Clear()
@@ -147,6 +189,8 @@ void WaveformChart::SetLook(const ChartLook& look)
     m_voAverage->setPen(CurvePen(look.waveform[1], true, 1));
     m_ioAverage->setPen(CurvePen(look.waveform[3], true, 1));
     m_marks->SetLook(look);
+    m_referenceVo->setPen(CurvePen(ReferenceColour(look)));
+    m_referenceI->setPen(CurvePen(ReferenceColour(look), true));
 }
 
 } // namespace analysis

@@ -13,6 +13,7 @@ class QLineSeries;
 class QValueAxis;
 
 namespace thyristor {
+struct Circuit;
 struct Quantities;
 class Waveform;
 } // namespace thyristor
@@ -34,6 +35,13 @@ public:
     void Show(const thyristor::Waveform& wave, const std::vector<thyristor::Quantities>& characteristic);
     void Clear();
     void SetLook(const ChartLook& look);
+    // Keeps vo and i of this analysis as thin grey lines, named in one entry
+    // of the legend by their α and circuit, under those that follow α; none
+    // removes them.
+    void SetReference(const thyristor::Waveform* wave);
+
+    // A kept analysis as the legend names it: its α and its circuit.
+    static QString ReferenceText(const thyristor::Circuit& circuit);
 
     // The angles ωt, in degrees, at which the curves are sampled: every
     // second degree from 0 to 720, and on both sides of each jump of vo
@@ -50,6 +58,11 @@ private:
     QLineSeries* m_is;
     QLineSeries* m_voAverage;
     QLineSeries* m_ioAverage;
+    QLineSeries* m_referenceVo;
+    QLineSeries* m_referenceI;
+    // The reference's largest voltage and current, which the axes reach too.
+    double m_referenceVm = 0;
+    double m_referencePeak = 0;
     QValueAxis* m_angle;
     QValueAxis* m_voltage;
     QValueAxis* m_current;

@@ -155,6 +155,8 @@ private slots:
     void saveFigureRefused_data();
     void saveReport_data();
     void saveReport();
+    void referenceKept_data();
+    void referenceKept();
     void saveFigureRefused();
     void exportData_data();
     void exportData();
@@ -1121,6 +1123,89 @@ void TestAnalysisWindow::saveReport()
         for (int x = 0; x < page.width(); ++x)
             current += Contrast(QColor(page.pixel(x, y)), ink) < 1.2 && QColor(page.pixel(x, y)).red() > 100;
     QVERIFY2(current > 100, qPrintable(QString::number(current)));
+}
+
+void TestAnalysisWindow::referenceKept_data()
+{
+    QTest::addColumn<bool>("diodeAfter");
+    QTest::addColumn<int>("alphaAfter"); // in tenths of a degree
+    QTest::addColumn<QString>("kept");   // as the legend names it
+    QTest::newRow("another α") << false << 300 << "α = 90.0°, Media onda";
+    QTest::newRow("the diode and another α") << true << 1500 << "α = 90.0°, Media onda";
+}
+
+void TestAnalysisWindow::referenceKept()
+{
+    QFETCH(bool, diodeAfter);
+    QFETCH(int, alphaAfter);
+    QFETCH(QString, kept);
+
+    Open(kDefaults);
+    const QColor grey = analysis::ReferenceColour(analysis::LookOf(analysis::LookKind::Light));
+    // The reference's colour as painted in a view's plot, where no text is.
+    const auto greys = [this, &grey](const char* name) {
+        auto* view = Control<QChartView>(name);
+        const QRect plot = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea())).boundingRect();
+        // The view's own drawing: a screen may be smaller than the window.
+        Painted();
+        const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = drawn.devicePixelRatio();
+        const QImage image = drawn.copy(QRectF(QPointF(plot.topLeft()) * ratio, QSizeF(plot.size()) * ratio).toRect());
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) == grey;
+        return count;
+    };
+    const auto legend = [this] {
+        QStringList names;
+        for (QLegendMarker* marker : Control<QChartView>("waveformView")->chart()->legend()->markers())
+            if (marker->isVisible())
+                names << marker->label();
+        return names;
+    };
+    QCOMPARE(greys("waveformView"), 0);
+    QCOMPARE(greys("spectrumView"), 0);
+    QVERIFY(!Control<QPushButton>("clearReference")->isEnabled());
+    const QStringList before = legend();
+
+    QTest::mouseClick(Control<QPushButton>("setReference"), Qt::LeftButton);
+    if (diodeAfter)
+        Control<QCheckBox>("diode")->click();
+    Control<QSlider>("alphaSlider")->setValue(alphaAfter);
+    QVERIFY(Control<QPushButton>("clearReference")->isEnabled());
+    // Its lines and bars painted, and its entries beside the others.
+    QVERIFY2(greys("waveformView") > 200, qPrintable(QString::number(greys("waveformView"))));
+    QVERIFY2(greys("spectrumView") > 50, qPrintable(QString::number(greys("spectrumView"))));
+    QCOMPARE(legend(), QStringList{QStringLiteral("referencia (vo, i): ") + kept} + before);
+
+    // In the figure and the report.
+    QTemporaryDir folder;
+    m_nextPath = folder.filePath(QStringLiteral("figura.svg"));
+    QTest::mouseClick(Control<QPushButton>("saveFigure"), Qt::LeftButton);
+    // Drawn whole, not cut short for want of room; a run of text ends where the script changes.
+    QXmlStreamReader svg(ReadAll(m_nextPath));
+    QString drawn;
+    while (!svg.atEnd())
+        if (svg.readNext() == QXmlStreamReader::Characters && !svg.isWhitespace())
+            drawn += svg.text();
+    QVERIFY2(drawn.contains(QStringLiteral("referencia (vo, i): ") + kept), qPrintable(drawn));
+    m_askedNames.clear();
+    m_nextPath = folder.filePath(QStringLiteral("informe.pdf"));
+    QTest::mouseClick(Control<QPushButton>("saveReport"), Qt::LeftButton);
+    const QString text = Run(QStringLiteral("pdftotext"), {m_nextPath, QStringLiteral("-")}).simplified();
+    for (const QString& part : {QStringLiteral("Referencia, en gris: ") + kept, QStringLiteral("referencia (vo, i): ") + kept})
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
+
+    // Removed: painted as before it was kept.
+    QTest::mouseClick(Control<QPushButton>("clearReference"), Qt::LeftButton);
+    QVERIFY(!Control<QPushButton>("clearReference")->isEnabled());
+    QCOMPARE(legend(), before);
+    QCOMPARE(greys("waveformView"), 0);
+    QCOMPARE(greys("spectrumView"), 0);
+    m_askedNames.clear();
+    QTest::mouseClick(Control<QPushButton>("saveReport"), Qt::LeftButton);
+    QVERIFY(!Run(QStringLiteral("pdftotext"), {m_nextPath, QStringLiteral("-")}).contains(QStringLiteral("referencia")));
 }
 
 void TestAnalysisWindow::exportData_data()
