@@ -8,10 +8,12 @@
 #include <QIODevice>
 #include <QPageSize>
 #include <QPainter>
+#include <QPalette>
 
 #include "characteristicchart.h"
 #include "chartlook.h"
 #include "figure.h"
+#include "schematic.h"
 #include "waveform.h"
 #include "waveformchart.h"
 
@@ -21,8 +23,9 @@ namespace {
 
 constexpr qreal kMargin = 36;
 constexpr qreal kGap = 12;
-constexpr qreal kWaveformHeight = 300;
+constexpr qreal kWaveformHeight = 260;
 constexpr qreal kChartHeight = 270;
+constexpr qreal kSchematicHeight = 150;
 // Of the column of the spectrum and the characteristic; the table takes the rest.
 constexpr qreal kChartsWidth = 380;
 constexpr qreal kRowHeight = 14;
@@ -100,9 +103,24 @@ void PaintReport(QPainter& painter, const Report& report)
     PaintChart(painter, waveform, QRectF(kMargin, y, width, kWaveformHeight));
     y += kWaveformHeight + kGap / 2;
 
-    // The spectrum and the characteristic in a column, the table beside them.
-    // The circuit's schematic has no drawing of its own yet: its place is here,
-    // at the head of this column, when the window draws one.
+    // The circuit's drawing, the spectrum and the characteristic in a column,
+    // the table beside them. The drawing in ink on paper, what conducts at
+    // the firing in the load current's colour.
+    Schematic schematic(nullptr);
+    QPalette paper = schematic.palette();
+    paper.setColor(QPalette::WindowText, look.text);
+    paper.setColor(QPalette::Window, look.background);
+    schematic.setPalette(paper);
+    schematic.SetHighlight(look.waveform[3]);
+    const thyristor::Circuit& circuit = report.wave.circuit();
+    schematic.SetCircuit(circuit.kind, circuit.freewheelingDiode, circuit.emf != 0);
+    schematic.Show(report.wave);
+    // Smaller than on screen: it scales, and the charts need the room more.
+    schematic.setMinimumHeight(0);
+    schematic.resize(static_cast<int>(kChartsWidth), static_cast<int>(kSchematicHeight));
+    schematic.render(&painter, QPoint(static_cast<int>(kMargin), static_cast<int>(y)), QRegion(), QWidget::DrawChildren);
+    const qreal tableTop = y;
+    y += kSchematicHeight;
     const qreal chartHeight = std::min(kChartHeight, (bottom - y) / 2);
     SpectrumChart spectrum;
     spectrum.SetLook(look);
@@ -118,7 +136,7 @@ void PaintReport(QPainter& painter, const Report& report)
     PaintChart(painter, characteristic, QRectF(kMargin, y + chartHeight, kChartsWidth, chartHeight));
 
     const qreal tableLeft = kMargin + kChartsWidth + kGap;
-    DrawTable(painter, report.table, QRectF(tableLeft, y, kMargin + width - tableLeft, bottom - y), look);
+    DrawTable(painter, report.table, QRectF(tableLeft, tableTop, kMargin + width - tableLeft, bottom - tableTop), look);
 }
 
 std::optional<QString> SaveReport(const QString& path, const Report& report, const AtomicSave& saveAtomically)

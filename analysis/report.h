@@ -22,8 +22,8 @@ class Waveform;
 namespace analysis {
 
 // One analysis on one A4 page: a title, the date, the circuit's values and
-// results, the waveforms with their marks, the spectrum, the characteristic
-// and the table of quantities.
+// results, the waveforms with their marks, the circuit's drawing, the
+// spectrum, the characteristic and the table of quantities.
 struct Report {
     QString title;
     QString date;

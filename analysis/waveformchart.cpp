@@ -148,11 +148,12 @@ void WaveformChart::SetReference(const thyristor::Waveform* wave)
         }
         m_referenceVm = std::max(wave->circuit().vm, std::abs(wave->circuit().emf));
         m_referencePeak = q.ioPeak;
-        m_referenceVo->setName(QStringLiteral("referencia (vo, i): %1").arg(ReferenceText(wave->circuit())));
+        // Short, where the legend's room is shared by all its entries; the figure's and the report's text name the circuit.
+        m_referenceVo->setName(QStringLiteral("ref. α = %1°").arg(DegreesText(wave->circuit().alphaDegrees)));
     }
     m_referenceVo->replace(vo);
     m_referenceI->replace(i);
-    // One entry in the legend names both, where two would leave too little room for their text.
+    // One entry in the legend names both, where two would leave even less room for their text.
     for (QLineSeries* series : {m_referenceVo, m_referenceI})
         series->setVisible(wave != nullptr);
     for (QLegendMarker* marker : legend()->markers(m_referenceI))

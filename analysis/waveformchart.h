@@ -36,8 +36,7 @@ public:
     void Clear();
     void SetLook(const ChartLook& look);
     // Keeps vo and i of this analysis as thin grey lines, named in one entry
-    // of the legend by their α and circuit, under those that follow α; none
-    // removes them.
+    // of the legend by their α, under those that follow α; none removes them.
     void SetReference(const thyristor::Waveform* wave);
 
     // A kept analysis as the legend names it: its α and its circuit.

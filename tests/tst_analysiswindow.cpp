@@ -1082,6 +1082,7 @@ void TestAnalysisWindow::saveReport()
                       QStringLiteral("E = 0 V"),
                       diode ? QStringLiteral("con diodo de libre circulación") : QStringLiteral("sin diodo de libre circulación"),
                       QStringLiteral("Magnitud"), QStringLiteral("Unidad"), QStringLiteral("Tensión (V)"),
+                      QStringLiteral("Tensión media (V)"), QStringLiteral("Ángulo de disparo α (°)"),
                       QStringLiteral("Orden del armónico n")};
     auto* table = Control<QTableWidget>("quantities");
     int values = 0;
@@ -1129,7 +1130,7 @@ void TestAnalysisWindow::referenceKept_data()
 {
     QTest::addColumn<bool>("diodeAfter");
     QTest::addColumn<int>("alphaAfter"); // in tenths of a degree
-    QTest::addColumn<QString>("kept");   // as the legend names it
+    QTest::addColumn<QString>("kept");   // as the report names it
     QTest::newRow("another α") << false << 300 << "α = 90.0°, Media onda";
     QTest::newRow("the diode and another α") << true << 1500 << "α = 90.0°, Media onda";
 }
@@ -1177,7 +1178,7 @@ void TestAnalysisWindow::referenceKept()
     // Its lines and bars painted, and its entries beside the others.
     QVERIFY2(greys("waveformView") > 200, qPrintable(QString::number(greys("waveformView"))));
     QVERIFY2(greys("spectrumView") > 50, qPrintable(QString::number(greys("spectrumView"))));
-    QCOMPARE(legend(), QStringList{QStringLiteral("referencia (vo, i): ") + kept} + before);
+    QCOMPARE(legend(), QStringList{QStringLiteral("ref. α = 90.0°")} + before);
 
     // In the figure and the report.
     QTemporaryDir folder;
@@ -1189,12 +1190,12 @@ void TestAnalysisWindow::referenceKept()
     while (!svg.atEnd())
         if (svg.readNext() == QXmlStreamReader::Characters && !svg.isWhitespace())
             drawn += svg.text();
-    QVERIFY2(drawn.contains(QStringLiteral("referencia (vo, i): ") + kept), qPrintable(drawn));
+    QVERIFY2(drawn.contains(QStringLiteral("ref. α = 90.0°")), qPrintable(drawn));
     m_askedNames.clear();
     m_nextPath = folder.filePath(QStringLiteral("informe.pdf"));
     QTest::mouseClick(Control<QPushButton>("saveReport"), Qt::LeftButton);
     const QString text = Run(QStringLiteral("pdftotext"), {m_nextPath, QStringLiteral("-")}).simplified();
-    for (const QString& part : {QStringLiteral("Referencia, en gris: ") + kept, QStringLiteral("referencia (vo, i): ") + kept})
+    for (const QString& part : {QStringLiteral("Referencia, en gris: ") + kept, QStringLiteral("ref. α = 90.0°")})
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
 
     // Removed: painted as before it was kept.
