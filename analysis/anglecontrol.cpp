@@ -12,10 +12,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "commandcircuit.h"
+#include "command/commandcircuit.h"
 #include "fieldcheck.h"
 #include "shortesttext.h"
-#include "textnumber.h"
+#include "command/textnumber.h"
 
 namespace analysis {
 

@@ -13,15 +13,15 @@
 #include <QPushButton>
 
 #include "analysisbatch.h"
-#include "fieldtexts.h"
+#include "command/fieldtexts.h"
+#include "command/plotcommand.h"
+#include "command/runerrormessage.h"
 #include "form1.h"
 #include "nodrawing.h"
 #include "outputpath.h"
 #include "outputwriting.h"
-#include "plotcommand.h"
 #include "pngwrite.h"
 #include "pointexport.h"
-#include "runerrormessage.h"
 #include "savefile.h"
 #include "startup.h"
 

@@ -9,8 +9,8 @@
 #include <QString>
 
 #include "circuitrun.h"
+#include "command/fieldtexts.h"
 #include "commandline.h"
-#include "fieldtexts.h"
 #include "plotrecord.h"
 
 class QIODevice;

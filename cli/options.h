@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "analysisbatch.h"
-#include "fieldtexts.h"
+#include "command/fieldtexts.h"
 #include "pointcsv.h"
 
 namespace cli {

@@ -8,11 +8,11 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "fieldcheck.h"
+#include "command/partreading.h"
+#include "command/programinfo.h"
 #include "nativepath.h"
 #include "options.h"
 #include "outputpath.h"
-#include "programinfo.h"
 
 namespace cli {
 

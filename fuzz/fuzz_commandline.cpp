@@ -29,17 +29,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "circuitrun.h"
 #include "batchrun.h"
+#include "circuitrun.h"
+#include "command/partreading.h"
+#include "command/runerrormessage.h"
+#include "command/textnumber.h"
 #include "commandline.h"
-#include "parse.h"
-#include "startup.h"
-#include "fieldcheck.h"
 #include "form1.h"
+#include "parse.h"
 #include "recordingsurface.h"
-#include "runerrormessage.h"
 #include "runtimeerror.h"
-#include "textnumber.h"
+#include "startup.h"
 #include "thyristorcsv.h"
 #include "waveform.h"
 

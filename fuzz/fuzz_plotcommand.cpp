@@ -30,11 +30,11 @@
 #include <QTimer>
 
 #include "circuitrun.h"
+#include "command/runerrormessage.h"
+#include "command/textnumber.h"
 #include "form1.h"
 #include "longrunprogress.h"
-#include "runerrormessage.h"
 #include "scalecheck.h"
-#include "textnumber.h"
 
 namespace {
 

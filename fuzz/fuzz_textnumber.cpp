@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "textnumber.h"
+#include "command/textnumber.h"
 #include "textnumberreference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -24,7 +24,7 @@
 #include "analysisservices.h"
 #include "analysiswindow.h"
 #include "chartlook.h"
-#include "commandcircuit.h"
+#include "command/commandcircuit.h"
 #include "contrast.h"
 #include "filebytes.h"
 #include "findcontrol.h"

@@ -32,7 +32,7 @@
 #include "analysiswindow.h"
 #include "menuchoice.h"
 #include "chartlook.h"
-#include "commandcircuit.h"
+#include "command/commandcircuit.h"
 #include "contrast.h"
 #include "filebytes.h"
 #include "findcontrol.h"

@@ -10,13 +10,13 @@
 #include <QtTest>
 
 #include "batchrun.h"
+#include "command/runerrormessage.h"
 #include "commandline.h"
 #include "commandlinecases.h"
 #include "filebytes.h"
 #include "form1.h"
 #include "parse.h"
 #include "programrun.h"
-#include "runerrormessage.h"
 #include "startup.h"
 
 using simulation::CircuitParameters;

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "command/runerrormessage.h"
 #include "fieldcheck.h"
 #include "form1.h"
 #include "modalwatcher.h"
 #include "residentmemory.h"
-#include "runerrormessage.h"
 
 // The marks on fields whose text was not read whole, and what a field keeps.
 class TestFieldCheck : public QObject {

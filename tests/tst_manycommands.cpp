@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "form1.h"
+#include "command/runerrormessage.h"
+#include "command/textnumber.h"
 #include "filedialogwatcher.h"
+#include "form1.h"
 #include "modalwatcher.h"
-#include "residentmemory.h"
 #include "plotexpectations.h"
 #include "plotwidget.h"
-#include "runerrormessage.h"
-#include "textnumber.h"
+#include "residentmemory.h"
 
 using simulation::CircuitParameters;
 

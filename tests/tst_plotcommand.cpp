@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "fieldtexts.h"
-#include "plotcommand.h"
+#include "command/fieldtexts.h"
+#include "command/plotcommand.h"
 #include "recordingsurface.h"
 
 Q_DECLARE_METATYPE(ui::PlotMessage)

@@ -4,8 +4,8 @@
 
 #include <QtTest>
 
+#include "command/runerrormessage.h"
 #include "plotrecord.h"
-#include "runerrormessage.h"
 
 using plotting::RunTimeErrorKind;
 using simulation::CircuitParameters;

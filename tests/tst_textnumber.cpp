@@ -5,8 +5,8 @@
 
 #include <QtTest>
 
+#include "command/textnumber.h"
 #include "numericlocale.h"
-#include "textnumber.h"
 #include "textnumberreference.h"
 
 // Runs under whatever locale the environment gives the application object.

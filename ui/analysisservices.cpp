@@ -6,8 +6,8 @@
 
 #include <QMessageBox>
 
+#include "command/programinfo.h"
 #include "helpwindow.h"
-#include "programinfo.h"
 #include "savedialog.h"
 #include "savefile.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "commandcircuit.h"
+#include "command/commandcircuit.h"
 #include "waveform.h"
 
 namespace ui {

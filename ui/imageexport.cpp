@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 
-#include "programinfo.h"
+#include "command/programinfo.h"
 #include "savedialog.h"
 #include "savefile.h"
 

@@ -10,7 +10,7 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "programinfo.h"
+#include "command/programinfo.h"
 
 namespace ui {
 

@@ -12,8 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "command/programinfo.h"
 #include "nativepath.h"
-#include "programinfo.h"
 
 namespace ui {
 

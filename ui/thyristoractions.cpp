@@ -11,9 +11,9 @@
 #include "analysismodule.h"
 #include "analysisservices.h"
 #include "circuit.h"
+#include "command/programinfo.h"
 #include "currentoverlay.h"
 #include "moduleloader.h"
-#include "programinfo.h"
 
 namespace ui {
 

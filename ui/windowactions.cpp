@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "command/programinfo.h"
 #include "imageexport.h"
-#include "programinfo.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "circuitrun.h"
-#include "fieldtexts.h"
+#include "command/fieldtexts.h"
 #include "plotrecord.h"
 #include "plotsurface.h"
 

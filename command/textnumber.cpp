@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "textnumber.h"
+#include "command/textnumber.h"
 
 #include <charconv>
 #include <limits>

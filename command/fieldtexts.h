@@ -8,7 +8,7 @@
 #include <QStringView>
 
 #include "circuitparameters.h"
-#include "fieldspec.h"
+#include "command/fieldspec.h"
 
 namespace ui {
 

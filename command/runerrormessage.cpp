@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "runerrormessage.h"
+#include "command/runerrormessage.h"
 
 #include <cmath>
 #include <optional>
 
 #include <QStringList>
 
-#include "fieldcheck.h"
-#include "textnumber.h"
+#include "command/partreading.h"
+#include "command/textnumber.h"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "circuitparameters.h"
-#include "fieldtexts.h"
+#include "command/fieldtexts.h"
 #include "plotrecord.h"
 #include "runtimeerror.h"
 

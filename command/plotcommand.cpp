@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "plotcommand.h"
+#include "command/plotcommand.h"
 
 #include "axes.h"
-#include "runerrormessage.h"
+#include "command/runerrormessage.h"
+#include "command/textnumber.h"
 #include "runtimeerror.h"
 #include "scalecheck.h"
-#include "textnumber.h"
 
 namespace ui {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "fieldtexts.h"
+#include "command/fieldtexts.h"
 
 #include <algorithm>
 
-#include "textnumber.h"
+#include "command/textnumber.h"
 
 namespace ui {
 
