@@ -14,6 +14,7 @@
 #include "heldstartmessages.h"
 #include "nodisplay.h"
 #include "standarddescriptors.h"
+#include "windowentry.h"
 
 int main(int argc, char* argv[])
 {
@@ -45,8 +46,8 @@ int main(int argc, char* argv[])
         fonts.wait();
 
     if (command.action == cli::CommandLine::Action::Batch)
-        return cli::RunBatch(command);
+        return cli::RunBatch(command, &ui::PlotInWindow);
     ui::Form1 window;
-    cli::StartWindow(window, command);
+    ui::StartWindow(window, cli::TypedFieldTexts(command.fields), command.graficar);
     return QApplication::exec();
 }

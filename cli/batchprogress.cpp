@@ -6,8 +6,8 @@
 
 #include <QIODevice>
 
+#include "command/stepcount.h"
 #include "descriptordevice.h"
-#include "longrunprogress.h"
 
 namespace cli {
 

@@ -2,21 +2,17 @@
 
 #include "batchrun.h"
 
-#include <memory>
 #include <optional>
 
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include "analysisbatch.h"
 #include "command/fieldtexts.h"
 #include "command/plotcommand.h"
 #include "command/runerrormessage.h"
-#include "form1.h"
 #include "nodrawing.h"
 #include "outputpath.h"
 #include "outputwriting.h"
@@ -51,18 +47,7 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
     return record;
 }
 
-void TypeFields(ui::Form1& window, const CommandLine& command)
-{
-    for (const auto& [field, text] : command.fields)
-        window.findChild<QLineEdit*>(field)->setText(text);
-}
-
-void PressGraficar(ui::Form1& window)
-{
-    window.findChild<QPushButton*>(QStringLiteral("OnGraficar"))->click();
-}
-
-int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
+int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& out, QIODevice& err)
 {
     // The toolkit has looked into it; gone now, nothing is left of it if a signal ends the run.
     RemoveRuntimeFolder();
@@ -76,21 +61,13 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     const auto showMessage = [&err](const QString& text) { Write(err, text + QLatin1Char('\n')); };
     // The command's one run, its points to `points` when given: in the window
     // when its image is wanted, else with no window at all.
-    std::unique_ptr<ui::Form1> window;
+    QImage image;
     std::optional<output::PlotRecord> record;
     const auto plot = [&](simulation::PointSink* points) {
-        if (command.png.isEmpty()) {
+        if (command.png.isEmpty())
             record = PlotWithoutWindow(command.fields, points, showMessage);
-        } else {
-            window = std::make_unique<ui::Form1>(ui::Form1::Use::Batch);
-            window->SetMessageHandler(showMessage);
-            window->SetPointSink(points);
-            TypeFields(*window, command);
-            window->show(); // offscreen: laid out as on a screen, shown nowhere
-            PressGraficar(*window);
-            window->SetPointSink(nullptr); // the sink lives for this run only
-            record = *window->lastPlot();
-        }
+        else
+            record = inWindow(TypedFieldTexts(command.fields), points, showMessage, image);
         // Right after what the run itself said.
         if (const QString warning = ui::UnstableStepWarning(*record, TypedFieldTexts(command.fields)); !warning.isEmpty())
             Write(err, QStringLiteral("aviso: %1\n").arg(warning));
@@ -133,8 +110,6 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     if (!written)
         status = kExitOutputFailed;
     if (!command.png.isEmpty()) {
-        window->setUpdatesEnabled(true); // a batch window paints only for its image
-        const QImage image = window->grab().toImage();
         const auto pngToStream = [&](QIODevice& device) { return output::WritePng(device, image); };
         const auto pngToFile = [&](const QString& path) { output::SavePng(path, image); };
         if (!WriteOutput(command.png, out, err, pngToStream, pngToFile))
@@ -143,10 +118,10 @@ int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err)
     return status;
 }
 
-int RunBatch(const CommandLine& command)
+int RunBatch(const CommandLine& command, const WindowPlot& inWindow)
 {
     StandardStreams streams;
-    return RunBatch(command, streams.out, streams.err);
+    return RunBatch(command, inWindow, streams.out, streams.err);
 }
 
 } // namespace cli

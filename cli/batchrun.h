@@ -14,12 +14,16 @@
 #include "plotrecord.h"
 
 class QIODevice;
-
-namespace ui {
-class Form1;
-}
+class QImage;
 
 namespace cli {
+
+// The plot command run in the program's window, for its image: the run's
+// record from the fields' texts, its points to the sink when given, what the
+// window would show in message boxes to the function, and the image of the
+// whole window. The program gives it; the command line has no window.
+using WindowPlot = std::function<output::PlotRecord(const ui::FieldTexts& texts, simulation::PointSink* points,
+                                                    const std::function<void(const QString&)>& showMessage, QImage& image)>;
 
 // The texts the fields would hold once `typed` (a field's name, "T2" ... "T8",
 // and its text) was typed into the window as it opens.
@@ -33,16 +37,11 @@ ui::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed);
 output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed, simulation::PointSink* points,
                                      const std::function<void(const QString&)>& showMessage);
 
-// The window driven as the command line asks: the given texts typed into
-// its fields, and "Graficar" pressed.
-void TypeFields(ui::Form1& window, const CommandLine& command);
-void PressGraficar(ui::Form1& window);
-
-// The plot command and its outputs, in one run: the window is made, offscreen,
-// only for its image; the points are written as they are computed. The
-// messages the window would show go to `err`. Needs an application object.
-// Returns the exit status.
-int RunBatch(const CommandLine& command, QIODevice& out, QIODevice& err);
-int RunBatch(const CommandLine& command);
+// The plot command and its outputs, in one run: `inWindow` runs it when the
+// window's image is asked for, and must then be given; the points are written
+// as they are computed. The messages the window would show go to `err`. Needs
+// an application object. Returns the exit status.
+int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& out, QIODevice& err);
+int RunBatch(const CommandLine& command, const WindowPlot& inWindow);
 
 } // namespace cli

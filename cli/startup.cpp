@@ -9,10 +9,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
-#include "batchrun.h"
-#include "form1.h"
 #include "nodisplay.h"
 #include "outputwriting.h"
 #include "tempfile.h"
@@ -102,14 +99,6 @@ void PrepareProcess(const CommandLine& command)
             std::atexit(RemoveRuntimeFolder);
         }
     }
-}
-
-void StartWindow(ui::Form1& window, const CommandLine& command)
-{
-    TypeFields(window, command);
-    window.show();
-    if (command.graficar)
-        QTimer::singleShot(0, &window, [&window] { PressGraficar(window); });
 }
 
 } // namespace cli

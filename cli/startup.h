@@ -8,10 +8,6 @@
 
 class QIODevice;
 
-namespace ui {
-class Form1;
-}
-
 namespace cli {
 
 // For help, version and usage errors, and a window without a display:
@@ -29,9 +25,5 @@ void PrepareProcess(const CommandLine& command);
 // whatever anything made in it, once the toolkit has started; nothing when
 // it made none.
 void RemoveRuntimeFolder();
-
-// The window with the fields typed in; with --graficar, "Graficar" is pressed
-// once the event loop runs.
-void StartWindow(ui::Form1& window, const CommandLine& command);
 
 } // namespace cli

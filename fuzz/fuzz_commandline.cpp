@@ -42,6 +42,7 @@
 #include "startup.h"
 #include "thyristorcsv.h"
 #include "waveform.h"
+#include "windowentry.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& command, const s
     command.analysis = session.Redirect(command.analysis, QStringLiteral("analisis.csv"));
     command.waveform = session.Redirect(command.waveform, QStringLiteral("onda.csv"));
 
-    const int status = cli::RunBatch(command, out, err);
+    const int status = cli::RunBatch(command, &ui::PlotInWindow, out, err);
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
         Fail("an analysis with an undocumented status");
     const QByteArray messages = AfterWarnings(err.data(), command);
@@ -392,7 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     command.csv = session.Redirect(command.csv, QStringLiteral("salida.csv"));
     command.png = session.Redirect(command.png, QStringLiteral("salida.png"));
 
-    const int status = cli::RunBatch(command, out, err);
+    const int status = cli::RunBatch(command, &ui::PlotInWindow, out, err);
     if (status != cli::kExitDone && status != cli::kExitRunTimeError && status != cli::kExitScaleRefused
         && status != cli::kExitOutputFailed)
         Fail("a batch run with an undocumented status");

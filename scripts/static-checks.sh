@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails on a source or script without the licence's SPDX header, on any
-# formatting difference from .clang-format and on any warning of the checks in
-# .clang-tidy, in the project's own sources. The arguments are build trees with
+# Fails on a source or script without the licence's SPDX header, on an
+# include against the arrows between folders, on any formatting difference
+# from .clang-format and on any warning of the checks in .clang-tidy, in the
+# project's own sources. The arguments are build trees with
 # a compile_commands.json; each source is checked with the first of them that
 # compiles it.
 set -euo pipefail
@@ -20,6 +21,8 @@ if [ ${#unlicensed[@]} -gt 0 ]; then
     exit 1
 fi
 echo "licence headers: ${#licensed[@]} files"
+
+bash scripts/include-arrows.sh
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format-14 --dry-run --Werror "${sources[@]}"

@@ -18,6 +18,7 @@
 #include "parse.h"
 #include "programrun.h"
 #include "startup.h"
+#include "windowentry.h"
 
 using simulation::CircuitParameters;
 using Action = cli::CommandLine::Action;
@@ -223,7 +224,7 @@ void TestCommandLineInProcess::oneRun()
     out.open(QIODevice::WriteOnly);
     QBuffer err;
     err.open(QIODevice::WriteOnly);
-    QCOMPARE(cli::RunBatch(cli::ParseCommandLine(arguments), out, err), 0);
+    QCOMPARE(cli::RunBatch(cli::ParseCommandLine(arguments), &ui::PlotInWindow, out, err), 0);
     QCOMPARE(err.data(), QByteArray());
     QVERIFY(out.data == ExpectedCsv(With(&CircuitParameters::N, 1e5)));
     // A replay after the command would write with the cursor down again.
@@ -292,7 +293,7 @@ void TestCommandLineInProcess::batchInProcess()
         QBuffer out, err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        QCOMPARE(cli::RunBatch(command, out, err), status);
+        QCOMPARE(cli::RunBatch(command, &ui::PlotInWindow, out, err), status);
         QCOMPARE(out.data(), ExpectedCsv(kDefaults));
         QCOMPARE(err.data(), status ? QByteArray("aviso: --escala «abc» se leyó como 0: el texto no empieza con un número\n"
                                                  "ERROR DE ESCALA\n")
@@ -307,7 +308,7 @@ void TestCommandLineInProcess::windowGetsTheFields()
     const cli::CommandLine command = cli::ParseCommandLine(
         {QStringLiteral("prog"), QStringLiteral("--angulo"), QStringLiteral("45,5"), QStringLiteral("--graficar")});
     ui::Form1 window;
-    cli::StartWindow(window, command);
+    ui::StartWindow(window, cli::TypedFieldTexts(command.fields), command.graficar);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QLineEdit* angle = window.findChild<QLineEdit*>(QStringLiteral("T4"));
     QCOMPARE(angle->text(), QStringLiteral("45,5"));
@@ -318,7 +319,8 @@ void TestCommandLineInProcess::windowGetsTheFields()
 
     // Without --graficar nothing is plotted.
     ui::Form1 idle;
-    cli::StartWindow(idle, cli::ParseCommandLine({QStringLiteral("prog")}));
+    const cli::CommandLine plain = cli::ParseCommandLine({QStringLiteral("prog")});
+    ui::StartWindow(idle, cli::TypedFieldTexts(plain.fields), plain.graficar);
     QVERIFY(QTest::qWaitForWindowExposed(&idle));
     QTest::qWait(50);
     QVERIFY(!idle.lastPlot().has_value());

@@ -254,6 +254,19 @@ void Form1::SetPointSink(simulation::PointSink* points)
     m_pointSink = points;
 }
 
+void Form1::TypeTexts(const FieldTexts& texts)
+{
+    for (std::size_t k = 0; k < m_fields.size(); ++k) {
+        if (const QString& text = texts.*kPlotFields[k].text; m_fields[k]->text() != text)
+            m_fields[k]->setText(text);
+    }
+}
+
+void Form1::PressGraficar()
+{
+    OnGraficar->click();
+}
+
 FieldTexts Form1::Texts() const
 {
     FieldTexts texts;

@@ -49,6 +49,11 @@ public:
     // Every point the following plot commands draw goes to `points` as well,
     // as the run computes it (null: nowhere else).
     void SetPointSink(simulation::PointSink* points);
+    // The fields hold these texts, as if typed in: a field whose text is
+    // already that is left as it is.
+    void TypeTexts(const FieldTexts& texts);
+    // "Graficar" pressed, as by the user.
+    void PressGraficar();
 
 private:
     // The controls where they stand, then what they do.

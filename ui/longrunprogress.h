@@ -10,17 +10,12 @@
 #include <QString>
 
 #include "circuitrun.h"
+#include "command/stepcount.h"
 
 class QProgressDialog;
 class QWidget;
 
 namespace ui {
-
-// A step count in prose, with digit groups from five digits on: a narrow
-// no-break space between them, since the point is the decimal separator
-// everywhere else in the program ("70 774 783"); from 10^15 on, in
-// exponent form ("1e+20").
-QString StepCount(double count);
 
 // Keeps a long run answerable. Events are handled every few tens of
 // milliseconds from the start, but input meant for the parent's window is held
