@@ -38,7 +38,7 @@
 #include "nonfinite.h"
 #include "quantitiestable.h"
 #include "report.h"
-#include "resultnames.h"
+#include "command/resultnames.h"
 #include "schematic.h"
 #include "shortesttext.h"
 #include "spectrumchart.h"

@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
+#include "command/resultnames.h"
 #include "plotreadout.h"
 #include "pointrecord.h"
-#include "resultnames.h"
 #include "viewport.h"
 
 using plotting::DrawnPoint;

@@ -2,9 +2,9 @@
 
 #include "pointexportdialog.h"
 
+#include "command/resultnames.h"
 #include "longrunprogress.h"
 #include "pointexport.h"
-#include "resultnames.h"
 #include "savedialog.h"
 #include "savefile.h"
 

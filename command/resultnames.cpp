@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "resultnames.h"
+#include "command/resultnames.h"
 
 #include <tuple>
 
+#include "command/fieldtexts.h"
 #include "shortesttext.h"
 
 namespace output {
 
 namespace {
 
-// What the window's fields «Resistencia», «Inductancia» and «Iteraciones» read
-// when it opens: a name leaves a value out only while it is this.
-constexpr double kInitialR = 1000;
-constexpr double kInitialL = 100;
-constexpr double kInitialN = 320;
+// What the window's fields read when it opens: a name leaves R, L or N out
+// only while it is this.
+const simulation::CircuitParameters& Initial()
+{
+    static const simulation::CircuitParameters initial = ui::ReadParameters(ui::InitialFieldTexts());
+    return initial;
+}
 
 } // namespace
 
@@ -25,9 +28,9 @@ QString ResultFileName(const QString& stem, const std::optional<simulation::Circ
     if (parameters) {
         name += QStringLiteral("-%1V-%2Hz-%3grados")
                     .arg(ShortestText(parameters->Vm), ShortestText(parameters->f), ShortestText(parameters->alpha));
-        for (const auto& [value, initial, unit] : {std::tuple{parameters->R, kInitialR, "ohm"},
-                                                   std::tuple{parameters->L, kInitialL, "H"},
-                                                   std::tuple{parameters->N, kInitialN, "iteraciones"}}) {
+        for (const auto& [value, initial, unit] : {std::tuple{parameters->R, Initial().R, "ohm"},
+                                                   std::tuple{parameters->L, Initial().L, "H"},
+                                                   std::tuple{parameters->N, Initial().N, "iteraciones"}}) {
             if (value != initial)
                 name += QLatin1Char('-') + ShortestText(value) + QLatin1String(unit);
         }
