@@ -527,6 +527,8 @@ private slots:
     void nearlyWithoutResistance();
     void peakAfterTheCrest_data();
     void peakAfterTheCrest();
+    void shortPulse_data();
+    void shortPulse();
     void powerFactorWhereTheLoadsPowersCancel_data();
     void powerFactorWhereTheLoadsPowersCancel();
     void waveformManyTurnsOn_data() { AddCircuits(); }
@@ -961,6 +963,45 @@ void TestConverters::peakAfterTheCrest()
     const double expected = circuit.vm * std::sin(circuit.alphaDegrees * kPi / 180) / circuit.r;
     QVERIFY2(Relative(q.ioPeak, expected, 0) <= 1e-12, qPrintable(QString::number(q.ioPeak, 'g', 17)));
     QVERIFY(Relative(q.itPeak, expected, 0) <= 1e-12);
+}
+
+void TestConverters::shortPulse_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // R/ωL = 5e40: a resistance but for its digits, fired 2.4e-7° before the
+    // source's zero, where the current's pulse lasts 4e-9 rad.
+    const auto row = [](const char* name, Kind kind, double e) {
+        QTest::newRow(name) << Circuit{169.7, 60, 179.99999976, 6.5e39, 3.4e-4, false, kind, e};
+    };
+    // Found by the model's fuzzer: the THD was infinite.
+    row("media-onda E subnormal", Kind::HalfWave, 3.9e-311);
+    row("media-onda E=0", Kind::HalfWave, 0);
+    row("puente", Kind::FullBridge, 0);
+    row("alterna", Kind::AcController, 0);
+}
+
+// A pulse of vs/R from π − γ to π (and from 2π − γ to 2π beyond the half-wave
+// circuit) has a fundamental of order γ², which the difference of e^(inx) at
+// its two ends, 4e-9 apart, does not hold.
+void TestConverters::shortPulse()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double gamma = (180 - circuit.alphaDegrees) * kPi / 180;
+    // ∫ sin², ∫ sin·cos and ∫ sin over the pulse, by their series where they cancel.
+    const double square = gamma * gamma * gamma / 3 - gamma * gamma * gamma * gamma * gamma / 15;
+    const double product = -std::sin(gamma) * std::sin(gamma) / 2;
+    const double plain = 2 * std::sin(gamma / 2) * std::sin(gamma / 2);
+    const double pulses = circuit.kind == Kind::HalfWave ? 1 : 2;
+    const double rms2 = pulses * square / (2 * kPi);
+    const double mean = circuit.kind == Kind::HalfWave ? plain / (2 * kPi) : 0;
+    const double fundamental = pulses * std::hypot(product, square) / (kPi * std::numbers::sqrt2);
+    const double thd = std::sqrt(rms2 - mean * mean - fundamental * fundamental) / fundamental;
+    QVERIFY(q.thd && q.distortionFactor);
+    QVERIFY2(Relative(*q.thd, thd, 0) <= 1e-6, qPrintable(QStringLiteral("%1, expected %2").arg(*q.thd, 0, 'g', 17).arg(thd, 0, 'g', 17)));
+    const double amperes = circuit.vm / circuit.r;
+    QVERIFY2(Relative(q.is1Rms, amperes * fundamental, 0) <= 1e-6, qPrintable(QStringLiteral("%1, expected %2").arg(q.is1Rms, 0, 'g', 17).arg(amperes * fundamental, 0, 'g', 17)));
+    QVERIFY(Relative(*q.distortionFactor, fundamental / std::sqrt(rms2), 0) <= 1e-6);
 }
 
 void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()

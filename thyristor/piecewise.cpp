@@ -85,12 +85,23 @@ double DecayingSine(double k, double psi, double h)
     return (k * std::sin(psi) + std::cos(psi) - decay * (k * std::sin(psi + h) + std::cos(psi + h))) / (1 + k * k);
 }
 
+// e^(imb) − e^(ima), b − a = h: where mh is small the two ends' difference
+// cancels, and e^(ima)·(e^(imh) − 1) keeps the digits of a short segment.
+std::complex<double> Rise(int m, double h, std::complex<double> atFrom, std::complex<double> atTo)
+{
+    const double x = m * h;
+    if (std::abs(x) >= 1)
+        return atTo - atFrom;
+    const double half = std::sin(x / 2);
+    return atFrom * std::complex<double>(-2 * half * half, std::sin(x));
+}
+
 // ∫_a^b e^(imx) dx from e^(ima) and e^(imb).
 std::complex<double> Wave(int m, double h, std::complex<double> atFrom, std::complex<double> atTo)
 {
     if (m == 0)
         return h;
-    return (atTo - atFrom) / std::complex<double>(0, m);
+    return Rise(m, h, atFrom, atTo) / std::complex<double>(0, m);
 }
 
 // ∫ sin(x − φ)·e^(inx) dx over the segment.
@@ -294,11 +305,11 @@ std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, 
     // the two, which cancels where kh is small and q = −E/R is large.
     const std::complex<double> in(0, n);
     const std::complex<double> growth = n == 0 ? std::complex<double>(GrowthIntegral(k, h))
-                                               : (-k * (atTo - atFrom) / in - atTo * std::expm1(-k * h)) / (in - k);
+                                               : (-k * Rise(n, h, atFrom, atTo) / in - atTo * std::expm1(-k * h)) / (in - k);
     sum += s.c * decaying + s.q * growth;
     if (s.slope != 0) {
         const std::complex<double> ramp = n == 0 ? std::complex<double>(h * h / 2)
-                                                 : h * atTo / std::complex<double>(0, n) + (atTo - atFrom) / double(n * n);
+                                                 : h * atTo / std::complex<double>(0, n) + Rise(n, h, atFrom, atTo) / double(n * n);
         sum += s.slope * ramp;
     }
     return sum;
