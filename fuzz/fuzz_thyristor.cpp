@@ -89,12 +89,15 @@ bool AtMost(double a, double b, double floor = 0)
     return a <= b + kTolerance * std::abs(b) + floor;
 }
 
-// Values below the normal doubles, or a reactance that is, have few digits
-// of their own: the identities between values computed by different roads
-// are checked for the other circuits.
+// Values below the normal doubles, or a reactance or a unit of current,
+// max(Vm, |E|)/Z, that is, have few digits of their own: the identities
+// between values computed by different roads are checked for the other
+// circuits.
 bool ModerateCircuit(const Circuit& c)
 {
-    return AllModerate({c.vm, c.f, c.r, c.l, c.emf, 2 * std::numbers::pi * c.f * c.l});
+    const double reactance = 2 * std::numbers::pi * c.f * c.l;
+    const double unit = std::max(std::abs(c.vm), std::abs(c.emf)) / std::hypot(c.r, reactance);
+    return AllModerate({c.vm, c.f, c.r, c.l, c.emf, reactance, unit});
 }
 
 // The intervals' switching instants are radians of ωt to a few ulps of 2π:
