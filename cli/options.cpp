@@ -24,7 +24,7 @@ constexpr std::array<CsvFormatName, 2> kCsvFormats = {{
 
 Options::Options()
 {
-    for (const ui::FieldSpec<ui::FieldTexts>& field : ui::kPlotFields)
+    for (const ui::FieldEntry<ui::FieldTexts>& field : ui::kPlotFields)
         fields.append(QCommandLineOption(
             QLatin1String(field.option),
             QStringLiteral("Texto del campo «%1», leído como si se escribiera en él.")

@@ -95,7 +95,7 @@ CommandLine ParseCommandLine(const QStringList& given)
     for (qsizetype i = 0; i < options.fields.size(); ++i) {
         if (!parser.isSet(options.fields[i]))
             continue;
-        const ui::FieldSpec<ui::FieldTexts>& field = ui::kPlotFields[size_t(i)];
+        const ui::FieldEntry<ui::FieldTexts>& field = ui::kPlotFields[size_t(i)];
         const QString option = QStringLiteral("--") + QLatin1String(field.option);
         const QString text = AsText(parser.value(options.fields[i]));
         // The window would cut it and compute with what is left.

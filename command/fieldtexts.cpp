@@ -10,24 +10,24 @@ namespace ui {
 
 QString* FieldTexts::Named(QStringView objectName)
 {
-    for (const FieldSpec<FieldTexts>& field : kPlotFields) {
+    for (const FieldEntry<FieldTexts>& field : kPlotFields) {
         if (objectName == QLatin1String(field.objectName))
             return &(this->*field.text);
     }
     return nullptr;
 }
 
-const FieldSpec<FieldTexts>& PlotField(QString FieldTexts::*text)
+const FieldEntry<FieldTexts>& PlotField(QString FieldTexts::*text)
 {
     // Every member of FieldTexts has its row.
     return *std::find_if(kPlotFields.begin(), kPlotFields.end(),
-                         [text](const FieldSpec<FieldTexts>& field) { return field.text == text; });
+                         [text](const FieldEntry<FieldTexts>& field) { return field.text == text; });
 }
 
 FieldTexts InitialFieldTexts()
 {
     FieldTexts texts;
-    for (const FieldSpec<FieldTexts>& field : kPlotFields)
+    for (const FieldEntry<FieldTexts>& field : kPlotFields)
         texts.*field.text = QLatin1String(field.initialText);
     return texts;
 }

@@ -8,7 +8,7 @@
 #include <QStringView>
 
 #include "circuitparameters.h"
-#include "command/fieldspec.h"
+#include "command/fieldentry.h"
 
 namespace ui {
 
@@ -25,7 +25,7 @@ struct FieldTexts {
 inline constexpr int kFieldLength = 64;
 
 // The plot command's seven fields, in the order of the window.
-inline constexpr std::array<FieldSpec<FieldTexts>, 7> kPlotFields = {{
+inline constexpr std::array<FieldEntry<FieldTexts>, 7> kPlotFields = {{
     {"amplitud", "T2", "Amplitud (V)", "Amplitud", "2000", kFieldLength, &FieldTexts::Vm},
     {"frecuencia", "T3", "Frecuencia (Hz)", "Frecuencia", "0.165", kFieldLength, &FieldTexts::f},
     {"angulo", "T4", "Angulo (grados)", "Angulo", "90", kFieldLength, &FieldTexts::alpha},
@@ -36,7 +36,7 @@ inline constexpr std::array<FieldSpec<FieldTexts>, 7> kPlotFields = {{
 }};
 
 // The row of the field whose text `FieldTexts` keeps there.
-const FieldSpec<FieldTexts>& PlotField(QString FieldTexts::*text);
+const FieldEntry<FieldTexts>& PlotField(QString FieldTexts::*text);
 
 // What the fields hold when the window opens.
 FieldTexts InitialFieldTexts();

@@ -415,41 +415,41 @@ void TestCommandLineInProcess::oneTableOfFields_data()
 void TestCommandLineInProcess::oneTableOfFields()
 {
     QFETCH(int, row);
-    const ui::FieldSpec<ui::FieldTexts>& spec = ui::kPlotFields[std::size_t(row)];
-    const QString option = QStringLiteral("--") + QLatin1String(spec.option);
+    const ui::FieldEntry<ui::FieldTexts>& entry = ui::kPlotFields[std::size_t(row)];
+    const QString option = QStringLiteral("--") + QLatin1String(entry.option);
 
     const cli::CommandLine typed = cli::ParseCommandLine({QStringLiteral("prog"), option, QStringLiteral("7.5")});
     QCOMPARE(typed.action, Action::Window);
-    QCOMPARE(Fields(typed), QLatin1String(spec.objectName) + QStringLiteral("=7.5"));
+    QCOMPARE(Fields(typed), QLatin1String(entry.objectName) + QStringLiteral("=7.5"));
     ui::FieldTexts texts = ui::InitialFieldTexts();
-    QCOMPARE(texts.*spec.text, QLatin1String(spec.initialText));
-    QCOMPARE(*texts.Named(QString::fromLatin1(spec.objectName)), QLatin1String(spec.initialText));
-    QCOMPARE(&ui::PlotField(spec.text), &spec);
+    QCOMPARE(texts.*entry.text, QLatin1String(entry.initialText));
+    QCOMPARE(*texts.Named(QString::fromLatin1(entry.objectName)), QLatin1String(entry.initialText));
+    QCOMPARE(&ui::PlotField(entry.text), &entry);
 
-    const QString longest(spec.longestText, QLatin1Char('1'));
+    const QString longest(entry.longestText, QLatin1Char('1'));
     QCOMPARE(cli::ParseCommandLine({QStringLiteral("prog"), option, longest}).action, Action::Window);
     const cli::CommandLine tooLong = cli::ParseCommandLine({QStringLiteral("prog"), option, longest + QLatin1Char('1')});
     QCOMPARE(tooLong.action, Action::UsageError);
-    QVERIFY2(tooLong.text.contains(QStringLiteral("«%1» admite a lo sumo %2 caracteres").arg(option).arg(spec.longestText)), qPrintable(tooLong.text));
+    QVERIFY2(tooLong.text.contains(QStringLiteral("«%1» admite a lo sumo %2 caracteres").arg(option).arg(entry.longestText)), qPrintable(tooLong.text));
     const QString help = cli::ParseCommandLine({QStringLiteral("prog"), QStringLiteral("--help")}).text;
-    QVERIFY(help.contains(QStringLiteral("Texto del campo «%1»").arg(QLatin1String(spec.caption))));
+    QVERIFY(help.contains(QStringLiteral("Texto del campo «%1»").arg(QLatin1String(entry.caption))));
 
     ui::Form1 window(ui::Form1::Use::Batch);
-    const auto* field = window.findChild<QLineEdit*>(QLatin1String(spec.objectName));
+    const auto* field = window.findChild<QLineEdit*>(QLatin1String(entry.objectName));
     QVERIFY(field);
-    QCOMPARE(field->text(), QLatin1String(spec.initialText));
-    QCOMPARE(field->maxLength(), spec.longestText);
-    QCOMPARE(field->accessibleName(), QLatin1String(spec.caption));
+    QCOMPARE(field->text(), QLatin1String(entry.initialText));
+    QCOMPARE(field->maxLength(), entry.longestText);
+    QCOMPARE(field->accessibleName(), QLatin1String(entry.caption));
     const QList<QLabel*> labels = window.findChildren<QLabel*>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
-        return label->buddy() == field && label->text() == QLatin1String(spec.caption);
+        return label->buddy() == field && label->text() == QLatin1String(entry.caption);
     }));
 
     // A run-time error names the field by the row's short name.
-    texts.*spec.text = QStringLiteral("1e300");
+    texts.*entry.text = QStringLiteral("1e300");
     const QString message = ui::RunErrorMessage(plotting::RunTimeErrorKind::Overflow, ui::ReadParameters(texts), texts);
-    if (spec.text != &ui::FieldTexts::scale)
-        QVERIFY2(message.contains(QStringLiteral("«%1» es «1e300»").arg(QLatin1String(spec.shortName))), qPrintable(message));
+    if (entry.text != &ui::FieldTexts::scale)
+        QVERIFY2(message.contains(QStringLiteral("«%1» es «1e300»").arg(QLatin1String(entry.shortName))), qPrintable(message));
 }
 
 QTEST_MAIN(TestCommandLineInProcess)

@@ -229,7 +229,8 @@ private:
                 return 0;
             if (p == Other || p == T2D2)
                 return vs;
-            // The common anodes at the lower terminal: v+ = min(va, vb) + E.
+            // The diodes' common anodes hold the lower terminal: the load's upper
+            // end is E above the lower of the two line potentials.
             if (std::abs(vs) >= 2 * e)
                 return vs - std::min(vs, 0.0) - e;
             return vs / 2;

@@ -68,14 +68,14 @@ static_assert(kPlotFields[kStepsField].text == &FieldTexts::N);
 
 // Empty until the fonts are fitted: a line edit lays its text out again with
 // every change of font, and each layout loads the glyphs of that size.
-QLineEdit* Field(QWidget* parent, const FieldSpec<FieldTexts>& field, const FieldPlace& place)
+QLineEdit* Field(QWidget* parent, const FieldEntry<FieldTexts>& field, const FieldPlace& place)
 {
     auto* edit = Place(new QLineEdit(parent), field.objectName, place.left, place.top, 615, 285);
     edit->setMaxLength(field.longestText);
     return edit;
 }
 
-QLabel* Caption(QWidget* parent, const FieldSpec<FieldTexts>& field, const FieldPlace& place)
+QLabel* Caption(QWidget* parent, const FieldEntry<FieldTexts>& field, const FieldPlace& place)
 {
     return Place(new QLabel(QLatin1String(field.caption), parent), place.captionName, place.captionLeft,
                  place.captionTop, place.captionWidth, 255);

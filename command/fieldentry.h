@@ -10,7 +10,7 @@ namespace ui {
 // or shown: a table of these is the one description of a command's fields for
 // the window, the command line and the messages. `Texts` holds the texts.
 template <typename Texts>
-struct FieldSpec {
+struct FieldEntry {
     const char* option;      // on the command line, after "--": "amplitud"
     const char* objectName;  // the window's field: "T2"
     const char* caption;     // beside the field and in the help: "Amplitud (V)"
