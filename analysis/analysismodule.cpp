@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysismodule.h"
+#include "analysis/analysismodule.h"
 
-#include "analysiswindow.h"
+#include "analysis/analysiswindow.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "circuitparameters.h"
-#include "commandsource.h"
-#include "windowservices.h"
+#include "simulation/circuitparameters.h"
+#include "analysis/commandsource.h"
+#include "analysis/windowservices.h"
 
 class QWidget;
 

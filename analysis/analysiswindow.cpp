@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysiswindow.h"
+#include "analysis/analysiswindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,26 +26,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "anglecontrol.h"
-#include "characteristicchart.h"
-#include "chartlook.h"
+#include "analysis/anglecontrol.h"
+#include "analysis/characteristicchart.h"
+#include "analysis/chartlook.h"
 #include "command/commandcircuit.h"
-#include "fieldcheck.h"
-#include "harmonics.h"
-#include "figure.h"
-#include "gatestrip.h"
-#include "marks.h"
-#include "nonfinite.h"
-#include "quantitiestable.h"
-#include "report.h"
+#include "analysis/fieldcheck.h"
+#include "thyristor/harmonics.h"
+#include "analysis/figure.h"
+#include "analysis/gatestrip.h"
+#include "analysis/marks.h"
+#include "output/nonfinite.h"
+#include "analysis/quantitiestable.h"
+#include "analysis/report.h"
 #include "command/resultnames.h"
-#include "schematic.h"
-#include "shortesttext.h"
-#include "spectrumchart.h"
+#include "analysis/schematic.h"
+#include "output/shortesttext.h"
+#include "analysis/spectrumchart.h"
 #include "command/textnumber.h"
-#include "thyristorcsv.h"
-#include "waveformchart.h"
-#include "waveformcursor.h"
+#include "output/thyristorcsv.h"
+#include "analysis/waveformchart.h"
+#include "analysis/waveformcursor.h"
 
 namespace analysis {
 
@@ -270,7 +270,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
     }
     QList<QLineEdit*> checked(m_fields.begin(), m_fields.end());
     checked << m_emfField;
-    m_fieldCheck = new ui::FieldCheck(checked, {}, this);
+    m_fieldCheck = new analysis::FieldCheck(checked, {}, this);
     // After the field check's own, which sees every change of the text.
     for (std::size_t k = 0; k < kFields; ++k) {
         connect(m_fields[k], &QLineEdit::textChanged, this, [this, k] {
@@ -351,7 +351,7 @@ AnalysisWindow::AnalysisWindow(WindowServices services, QWidget* parent)
 
     connect(m_angle, &AngleControl::angleChanged, this, [this](double degrees) {
         // 360° fires where 0° does: the same row in every quantity.
-        m_alpha = ControlAngle(degrees);
+        m_alpha = command::ControlAngle(degrees);
         UpdateAngle();
     });
     connect(m_takeValues, &QPushButton::clicked, this, [this] {
@@ -387,7 +387,7 @@ void AnalysisWindow::ShowCommand(const simulation::CircuitParameters& command, S
 {
     m_command = command;
     m_from = source;
-    m_alpha = ControlAngle(command.alpha);
+    m_alpha = command::ControlAngle(command.alpha);
     m_angle->SetAngle(m_alpha);
     TakeCommandValues();
     m_stale = true;
@@ -431,8 +431,8 @@ void AnalysisWindow::ApplyLook()
 thyristor::Circuit AnalysisWindow::CurrentCircuit() const
 {
     // A diode or an E the circuit does not admit is kept for the next circuit, not analysed.
-    return CircuitOf(m_values, m_alpha, m_diode->isChecked() && m_diode->isEnabled(), CurrentKind(),
-                     m_emfField->isEnabled() ? m_emf : 0);
+    return command::CircuitOf(m_values, m_alpha, m_diode->isChecked() && m_diode->isEnabled(), CurrentKind(),
+                              m_emfField->isEnabled() ? m_emf : 0);
 }
 
 thyristor::Kind AnalysisWindow::CurrentKind() const
@@ -449,7 +449,7 @@ void AnalysisWindow::ApplyCircuitRules()
 
 void AnalysisWindow::FromEmfField()
 {
-    m_emf = ui::TextToNumber(m_emfField->text());
+    m_emf = command::TextToNumber(m_emfField->text());
     m_fieldCheck->MarkUnread();
     m_source->setText(ValuesText());
     UpdateCircuit();
@@ -471,7 +471,7 @@ void AnalysisWindow::TakeCommandValues()
 void AnalysisWindow::FromField(std::size_t field)
 {
     // Read as the main window reads its fields; what is not read whole is marked.
-    m_values.*kCircuitFields[field].value = ui::TextToNumber(m_fields[field]->text());
+    m_values.*kCircuitFields[field].value = command::TextToNumber(m_fields[field]->text());
     m_fieldCheck->MarkUnread();
     m_source->setText(ValuesText());
     UpdateCircuit();
@@ -600,7 +600,7 @@ QString AnalysisWindow::ProposedName(const QString& stem, const QString& extensi
 {
     simulation::CircuitParameters analysed = m_values;
     analysed.alpha = m_alpha;
-    return output::ResultFileName(m_diode->isChecked() ? stem + QStringLiteral("-diodo") : stem, analysed, extension);
+    return command::ResultFileName(m_diode->isChecked() ? stem + QStringLiteral("-diodo") : stem, analysed, extension);
 }
 
 Figure AnalysisWindow::CurrentFigure() const

@@ -10,13 +10,13 @@
 
 #include <QWidget>
 
-#include "analysis.h"
-#include "circuitparameters.h"
-#include "harmonics.h"
-#include "commandsource.h"
-#include "pointcsv.h"
-#include "waveform.h"
-#include "windowservices.h"
+#include "thyristor/analysis.h"
+#include "simulation/circuitparameters.h"
+#include "thyristor/harmonics.h"
+#include "analysis/commandsource.h"
+#include "output/pointcsv.h"
+#include "thyristor/waveform.h"
+#include "analysis/windowservices.h"
 
 class QChartView;
 class QIODevice;
@@ -26,12 +26,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace ui {
-class FieldCheck;
-}
-
 namespace analysis {
 
+class FieldCheck;
 class AngleControl;
 class CharacteristicChart;
 class GateStrip;
@@ -128,7 +125,7 @@ private:
     QPushButton* m_exportData;
     QPushButton* m_takeValues;
     std::array<QLineEdit*, kFields> m_fields{};
-    ui::FieldCheck* m_fieldCheck;
+    analysis::FieldCheck* m_fieldCheck;
     bool m_filling = false; // the fields' texts are being set, not typed
 
     simulation::CircuitParameters m_command; // the main window's

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "anglecontrol.h"
+#include "analysis/anglecontrol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include <QSlider>
 
 #include "command/commandcircuit.h"
-#include "fieldcheck.h"
-#include "shortesttext.h"
+#include "analysis/fieldcheck.h"
+#include "output/shortesttext.h"
 #include "command/textnumber.h"
 
 namespace analysis {
@@ -23,7 +23,7 @@ AngleControl::AngleControl(QWidget* parent)
     : QWidget(parent)
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_box(new QLineEdit(this))
-    , m_check(new ui::FieldCheck({m_box}, {}, this))
+    , m_check(new analysis::FieldCheck({m_box}, {}, this))
 {
     m_slider->setObjectName(QStringLiteral("alphaSlider"));
     m_slider->setRange(0, kTenths);
@@ -63,7 +63,7 @@ void AngleControl::SetAngle(double degrees)
 
 double AngleControl::angle() const
 {
-    return ui::TextToNumber(m_box->text());
+    return command::TextToNumber(m_box->text());
 }
 
 void AngleControl::ShowInBox(double degrees)
@@ -79,7 +79,7 @@ void AngleControl::ShowInBox(double degrees)
 void AngleControl::ShowOnSlider(double degrees)
 {
     // The end of the range stays there; any other angle is shown as its phase.
-    const double shown = std::isfinite(degrees) ? (degrees == 360 ? degrees : ControlAngle(degrees)) : 0;
+    const double shown = std::isfinite(degrees) ? (degrees == 360 ? degrees : command::ControlAngle(degrees)) : 0;
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(static_cast<int>(std::lround(shown * 10)));
 }

@@ -7,11 +7,9 @@
 class QLineEdit;
 class QSlider;
 
-namespace ui {
-class FieldCheck;
-}
-
 namespace analysis {
+
+class FieldCheck;
 
 // A firing angle from 0 to 360° in steps of 0.1°: a slider and a box that
 // follow each other. The box reads its text as the main window's fields do,
@@ -47,7 +45,7 @@ private:
 
     QSlider* m_slider;
     QLineEdit* m_box;
-    ui::FieldCheck* m_check;
+    analysis::FieldCheck* m_check;
     bool m_showing = false; // the box's text is being set, not typed
 };
 

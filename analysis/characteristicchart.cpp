@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "characteristicchart.h"
+#include "analysis/characteristicchart.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include <QPen>
 #include <QValueAxis>
 
-#include "chartlook.h"
+#include "analysis/chartlook.h"
 
 namespace analysis {
 

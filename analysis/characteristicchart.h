@@ -9,8 +9,8 @@
 
 #include <QChart>
 
-#include "analysis.h"
-#include "marks.h"
+#include "thyristor/analysis.h"
+#include "analysis/marks.h"
 
 class QGraphicsEllipseItem;
 class QGraphicsLineItem;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "chartlook.h"
+#include "analysis/chartlook.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "figure.h"
+#include "analysis/figure.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,11 +17,11 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
-#include "characteristicchart.h"
-#include "chartlook.h"
-#include "pngwrite.h"
-#include "waveform.h"
-#include "waveformchart.h"
+#include "analysis/characteristicchart.h"
+#include "analysis/chartlook.h"
+#include "output/pngwrite.h"
+#include "thyristor/waveform.h"
+#include "analysis/waveformchart.h"
 
 namespace analysis {
 

@@ -11,7 +11,7 @@
 #include <QSizeF>
 #include <QStringList>
 
-#include "windowservices.h"
+#include "analysis/windowservices.h"
 
 class QChart;
 class QIODevice;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "gatestrip.h"
+#include "analysis/gatestrip.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <QChartView>
 #include <QPainter>
 
-#include "waveform.h"
+#include "thyristor/waveform.h"
 
 namespace analysis {
 

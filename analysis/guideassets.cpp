@@ -14,9 +14,9 @@
 #include <QLayout>
 #include <QRegularExpression>
 
-#include "circuit.h"
-#include "quantitiestable.h"
-#include "schematic.h"
+#include "thyristor/circuit.h"
+#include "analysis/quantitiestable.h"
+#include "analysis/schematic.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "marks.h"
+#include "analysis/marks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <QPen>
 #include <QValueAxis>
 
-#include "chartlook.h"
+#include "analysis/chartlook.h"
 
 namespace analysis {
 

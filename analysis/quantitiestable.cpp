@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "quantitiestable.h"
+#include "analysis/quantitiestable.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +15,9 @@
 #include <QSet>
 #include <QStyle>
 
-#include "analysis.h"
-#include "marks.h"
-#include "shortesttext.h"
+#include "thyristor/analysis.h"
+#include "analysis/marks.h"
+#include "output/shortesttext.h"
 
 namespace analysis {
 

@@ -7,7 +7,7 @@
 
 #include <QTableWidget>
 
-#include "circuit.h"
+#include "thyristor/circuit.h"
 
 namespace thyristor {
 struct Quantities;

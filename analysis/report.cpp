@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "report.h"
+#include "analysis/report.h"
 
 #include <algorithm>
 
@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "characteristicchart.h"
-#include "chartlook.h"
-#include "figure.h"
-#include "schematic.h"
-#include "waveform.h"
-#include "waveformchart.h"
+#include "analysis/characteristicchart.h"
+#include "analysis/chartlook.h"
+#include "analysis/figure.h"
+#include "analysis/schematic.h"
+#include "thyristor/waveform.h"
+#include "analysis/waveformchart.h"
 
 namespace analysis {
 

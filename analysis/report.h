@@ -8,9 +8,9 @@
 #include <QList>
 #include <QStringList>
 
-#include "harmonics.h"
-#include "spectrumchart.h"
-#include "windowservices.h"
+#include "thyristor/harmonics.h"
+#include "analysis/spectrumchart.h"
+#include "analysis/windowservices.h"
 
 class QPainter;
 

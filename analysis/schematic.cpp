@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "schematic.h"
+#include "analysis/schematic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "marks.h"
+#include "analysis/marks.h"
 
 namespace analysis {
 

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "circuit.h"
-#include "converter.h"
-#include "waveform.h"
+#include "thyristor/circuit.h"
+#include "thyristor/converter.h"
+#include "thyristor/waveform.h"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "spectrumchart.h"
+#include "analysis/spectrumchart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include <QPen>
 #include <QValueAxis>
 
-#include "chartlook.h"
-#include "marks.h"
+#include "analysis/chartlook.h"
+#include "analysis/marks.h"
 
 namespace analysis {
 

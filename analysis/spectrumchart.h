@@ -8,8 +8,8 @@
 
 #include <QChart>
 
-#include "analysis.h"
-#include "harmonics.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
 
 class QGraphicsPathItem;
 class QGraphicsSimpleTextItem;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "waveformchart.h"
+#include "analysis/waveformchart.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <QPen>
 #include <QValueAxis>
 
-#include "chartlook.h"
-#include "quantitiestable.h"
-#include "waveform.h"
+#include "analysis/chartlook.h"
+#include "analysis/quantitiestable.h"
+#include "thyristor/waveform.h"
 
 namespace analysis {
 

@@ -7,7 +7,7 @@
 
 #include <QChart>
 
-#include "marks.h"
+#include "analysis/marks.h"
 
 class QLineSeries;
 class QValueAxis;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "waveformcursor.h"
+#include "analysis/waveformcursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "fontwarmup.h"
+#include "app/fontwarmup.h"
 
 #include <fontconfig/fontconfig.h>
 

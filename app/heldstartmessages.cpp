@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "heldstartmessages.h"
+#include "app/heldstartmessages.h"
 
 #include <utility>
 #include <vector>

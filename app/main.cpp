@@ -4,17 +4,17 @@
 
 #include <QApplication>
 
-#include "appsetup.h"
-#include "batchrun.h"
-#include "commandline.h"
-#include "parse.h"
-#include "startup.h"
-#include "fontwarmup.h"
-#include "form1.h"
-#include "heldstartmessages.h"
-#include "nodisplay.h"
-#include "standarddescriptors.h"
-#include "windowentry.h"
+#include "ui/appsetup.h"
+#include "cli/batchrun.h"
+#include "cli/commandline.h"
+#include "cli/parse.h"
+#include "cli/startup.h"
+#include "app/fontwarmup.h"
+#include "ui/form1.h"
+#include "app/heldstartmessages.h"
+#include "cli/nodisplay.h"
+#include "app/standarddescriptors.h"
+#include "ui/windowentry.h"
 
 int main(int argc, char* argv[])
 {

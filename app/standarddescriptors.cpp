@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "standarddescriptors.h"
+#include "app/standarddescriptors.h"
 
 #include <cerrno>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "analysiswindow.h"
+#include "analysis/analysiswindow.h"
 #include "offscreenmain.h"
 
 namespace {

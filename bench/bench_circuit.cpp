@@ -11,11 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "circuitrun.h"
-#include "form1.h"
+#include "simulation/circuitrun.h"
+#include "ui/form1.h"
 #include "offscreenmain.h"
-#include "pointcsv.h"
-#include "vectorstate.h"
+#include "output/pointcsv.h"
+#include "simulation/vectorstate.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <QBuffer>
 
-#include "analysis.h"
-#include "harmonics.h"
-#include "thyristorcsv.h"
-#include "waveform.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "output/thyristorcsv.h"
+#include "thyristor/waveform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysisbatch.h"
+#include "cli/analysisbatch.h"
 
 #include <algorithm>
 #include <array>
@@ -10,19 +10,19 @@
 #include <QCommandLineParser>
 #include <QIODevice>
 
-#include "analysis.h"
-#include "batchprogress.h"
+#include "thyristor/analysis.h"
+#include "cli/batchprogress.h"
 #include "command/commandcircuit.h"
 #include "command/fieldtexts.h"
 #include "command/partreading.h"
 #include "command/textnumber.h"
-#include "commandline.h"
-#include "harmonics.h"
-#include "nonfinite.h"
-#include "outputpath.h"
-#include "savefile.h"
-#include "thyristorcsv.h"
-#include "waveform.h"
+#include "cli/commandline.h"
+#include "thyristor/harmonics.h"
+#include "output/nonfinite.h"
+#include "cli/outputpath.h"
+#include "output/savefile.h"
+#include "output/thyristorcsv.h"
+#include "thyristor/waveform.h"
 
 namespace cli {
 
@@ -34,9 +34,9 @@ constexpr int kMaxSamples = 1'000'000;
 // not; none when anything else is left over.
 std::optional<double> WholeNumber(const QString& text)
 {
-    if (!ui::ReadsWhole(text))
+    if (!command::ReadsWhole(text))
         return std::nullopt;
-    return ui::TextToNumber(text);
+    return command::TextToNumber(text);
 }
 
 // The values a sweep can vary, by the names of their options.
@@ -101,11 +101,11 @@ std::optional<QString> ReadCount(const QString& option, const QString& text, int
 
 } // namespace
 
-std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, CommandLine& command) const
+std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, CommandLine& line) const
 {
-    const bool analysing = !command.analysis.isEmpty();
-    const bool sampling = !command.waveform.isEmpty();
-    const bool spectrum = !command.harmonics.isEmpty();
+    const bool analysing = !line.analysis.isEmpty();
+    const bool sampling = !line.waveform.isEmpty();
+    const bool spectrum = !line.harmonics.isEmpty();
     for (const QCommandLineOption* option : {&diode, &circuit, &emf}) {
         if (parser.isSet(*option) && !analysing && !sampling && !spectrum)
             return QStringLiteral("«--%1» solo vale con «--analisis», «--forma-de-onda» o «--armonicos»").arg(option->names().first());
@@ -122,11 +122,11 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
         return QStringLiteral("«--hasta» solo vale con «--armonicos»");
     if (!analysing && !sampling && !spectrum)
         return std::nullopt;
-    if (!command.csv.isEmpty() || !command.png.isEmpty())
+    if (!line.csv.isEmpty() || !line.png.isEmpty())
         return QStringLiteral("--analisis, --forma-de-onda y --armonicos no se combinan con --csv ni --png");
-    const OutputArgument outputs[] = {{QStringLiteral("analisis"), command.analysis},
-                                      {QStringLiteral("forma-de-onda"), command.waveform},
-                                      {QStringLiteral("armonicos"), command.harmonics}};
+    const OutputArgument outputs[] = {{QStringLiteral("analisis"), line.analysis},
+                                      {QStringLiteral("forma-de-onda"), line.waveform},
+                                      {QStringLiteral("armonicos"), line.harmonics}};
     for (std::size_t a = 0; a < std::size(outputs); ++a) {
         for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
             if (QString problem = OutputPathProblem(outputs[a], outputs[b]); !problem.isEmpty())
@@ -137,20 +137,20 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
         ValueSweep angles;
         if (std::optional<QString> problem = ReadSweep(QStringLiteral("--barrido-angulo"), parser.value(sweep), kSweptNames[0], angles))
             return problem;
-        command.sweep = angles;
+        line.sweep = angles;
     }
     if (parser.isSet(valueSweep)) {
         ValueSweep values;
         if (std::optional<QString> problem = ReadValueSweep(parser.value(valueSweep), values))
             return problem;
-        command.sweep = values;
+        line.sweep = values;
     }
     if (parser.isSet(samples)) {
-        if (std::optional<QString> problem = ReadCount(QStringLiteral("--muestras"), parser.value(samples), 2, kMaxSamples, command.samples))
+        if (std::optional<QString> problem = ReadCount(QStringLiteral("--muestras"), parser.value(samples), 2, kMaxSamples, line.samples))
             return problem;
     }
     if (parser.isSet(upTo)) {
-        if (std::optional<QString> problem = ReadCount(QStringLiteral("--hasta"), parser.value(upTo), 1, thyristor::kMaxHarmonic, command.harmonicsUpTo))
+        if (std::optional<QString> problem = ReadCount(QStringLiteral("--hasta"), parser.value(upTo), 1, thyristor::kMaxHarmonic, line.harmonicsUpTo))
             return problem;
     }
     if (parser.isSet(circuit)) {
@@ -158,26 +158,26 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
         const std::optional<thyristor::Kind> kind = thyristor::KindNamed(name.toStdString());
         if (!kind)
             return QStringLiteral("«--circuito» admite «media-onda», «puente», «semipuente» o «alterna», no «%1»").arg(name);
-        command.kind = *kind;
+        line.kind = *kind;
     }
     if (parser.isSet(emf)) {
         // As a field's text is read, with the same warning.
         const QString text = parser.value(emf);
-        command.emf = ui::TextToNumber(text);
-        if (const std::optional<ui::PartReading> part = ui::ReadInPart(text))
-            command.warnings << QStringLiteral("aviso: --fem «%1» se leyó como %2: %3").arg(text, part->read, part->why);
+        line.emf = command::TextToNumber(text);
+        if (const std::optional<command::PartReading> part = command::ReadInPart(text))
+            line.warnings << QStringLiteral("aviso: --fem «%1» se leyó como %2: %3").arg(text, part->read, part->why);
     }
-    command.freewheelingDiode = parser.isSet(diode);
-    command.action = CommandLine::Action::Batch;
+    line.freewheelingDiode = parser.isSet(diode);
+    line.action = CommandLine::Action::Batch;
     return std::nullopt;
 }
 
-int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, QIODevice& err, const OutputWriter& write)
+int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields, QIODevice& err, const OutputWriter& write)
 {
-    const simulation::CircuitParameters read = ui::ReadParameters(fields);
-    thyristor::Circuit circuit = analysis::CircuitOf(read, read.alpha, command.freewheelingDiode);
-    circuit.kind = command.kind;
-    circuit.emf = command.emf;
+    const simulation::CircuitParameters read = command::ReadParameters(fields);
+    thyristor::Circuit circuit = command::CircuitOf(read, read.alpha, line.freewheelingDiode);
+    circuit.kind = line.kind;
+    circuit.emf = line.emf;
     // Everything is analysed, and every value checked, before anything is
     // written: an undefined analysis leaves no output at all.
     std::vector<thyristor::Quantities> rows;
@@ -190,18 +190,18 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
         return kExitAnalysisUndefined;
     };
     try {
-        if (!command.analysis.isEmpty()) {
+        if (!line.analysis.isEmpty()) {
             const auto analysed = [&progress](std::size_t done, std::size_t total) { progress.Show(QStringLiteral("Analizando el barrido"), done, total); };
-            rows = command.sweep ? thyristor::Sweep(circuit, command.sweep->value, command.sweep->from, command.sweep->to, command.sweep->step, analysed)
-                                 : std::vector{thyristor::Analyse(circuit)};
+            rows = line.sweep ? thyristor::Sweep(circuit, line.sweep->value, line.sweep->from, line.sweep->to, line.sweep->step, analysed)
+                              : std::vector{thyristor::Analyse(circuit)};
             output::CheckAnalysisCsv(rows);
         }
-        if (!command.waveform.isEmpty()) {
-            samples = thyristor::Waveform(circuit).TwoPeriods(command.samples);
+        if (!line.waveform.isEmpty()) {
+            samples = thyristor::Waveform(circuit).TwoPeriods(line.samples);
             output::CheckWaveformCsv(samples);
         }
-        if (!command.harmonics.isEmpty()) {
-            harmonics = thyristor::Harmonics(circuit, command.harmonicsUpTo);
+        if (!line.harmonics.isEmpty()) {
+            harmonics = thyristor::Harmonics(circuit, line.harmonicsUpTo);
             output::CheckHarmonicsCsv(harmonics);
         }
     } catch (const thyristor::InvalidCircuit& e) {
@@ -219,16 +219,16 @@ int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, Q
         if (!write(path, csv, toFile))
             status = kExitOutputFailed;
     };
-    const output::CsvFormat format = command.csvFormat;
-    output(command.analysis, [&](QIODevice& device) {
+    const output::CsvFormat format = line.csvFormat;
+    output(line.analysis, [&](QIODevice& device) {
         // The line goes before any message of the output's.
         const auto written = [&](std::size_t done) { progress.Show(QStringLiteral("Escribiendo el análisis"), done, rows.size()); };
         const bool whole = output::WriteAnalysisCsv(rows, device, format, written);
         progress.Clear();
         return whole;
     });
-    output(command.waveform, [&](QIODevice& device) { return output::WriteWaveformCsv(samples, device, format); });
-    output(command.harmonics, [&](QIODevice& device) { return output::WriteHarmonicsCsv(harmonics, device, format); });
+    output(line.waveform, [&](QIODevice& device) { return output::WriteWaveformCsv(samples, device, format); });
+    output(line.harmonics, [&](QIODevice& device) { return output::WriteHarmonicsCsv(harmonics, device, format); });
     return status;
 }
 

@@ -12,7 +12,7 @@
 class QCommandLineParser;
 class QIODevice;
 
-namespace ui {
+namespace command {
 struct FieldTexts;
 }
 
@@ -76,7 +76,7 @@ struct AnalysisOptions {
 
     // Fills the command's analysis from the parsed options; what is wrong
     // with them, when something is.
-    std::optional<QString> Read(const QCommandLineParser& parser, CommandLine& command) const;
+    std::optional<QString> Read(const QCommandLineParser& parser, CommandLine& line) const;
 };
 
 // Writes one output: to the standard output for "-", otherwise through the
@@ -87,6 +87,6 @@ using OutputWriter = std::function<bool(const QString& path, const std::function
 // The analysis, the waveform and the harmonics of the circuit in the window's
 // fields, read as the plot command reads them. A circuit the analysis is undefined for is
 // reported on `err` and gives kExitAnalysisUndefined; nothing is written then.
-int RunAnalysisBatch(const CommandLine& command, const ui::FieldTexts& fields, QIODevice& err, const OutputWriter& write);
+int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields, QIODevice& err, const OutputWriter& write);
 
 } // namespace cli

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "batchprogress.h"
+#include "cli/batchprogress.h"
 
 #include <unistd.h>
 
 #include <QIODevice>
 
 #include "command/stepcount.h"
-#include "descriptordevice.h"
+#include "output/descriptordevice.h"
 
 namespace cli {
 
@@ -46,7 +46,7 @@ void BatchProgress::Show(const QString& task, std::size_t done, std::size_t tota
     m_task = task;
     m_nextMs = now + (m_terminal ? kTerminalRefreshMs : kLogLineMs);
     const QString line = QStringLiteral("%1: fila %2 de %3 (%4\u00A0%)")
-                             .arg(task, ui::StepCount(static_cast<double>(done)), ui::StepCount(static_cast<double>(total)))
+                             .arg(task, command::StepCount(static_cast<double>(done)), command::StepCount(static_cast<double>(total)))
                              .arg(done * 100 / total);
     if (!m_terminal) {
         m_err.write((line + QLatin1Char('\n')).toUtf8());

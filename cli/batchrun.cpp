@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "batchrun.h"
+#include "cli/batchrun.h"
 
 #include <optional>
 
@@ -9,23 +9,23 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "analysisbatch.h"
+#include "cli/analysisbatch.h"
 #include "command/fieldtexts.h"
 #include "command/plotcommand.h"
 #include "command/runerrormessage.h"
-#include "nodrawing.h"
-#include "outputpath.h"
-#include "outputwriting.h"
-#include "pngwrite.h"
-#include "pointexport.h"
-#include "savefile.h"
-#include "startup.h"
+#include "plotting/nodrawing.h"
+#include "cli/outputpath.h"
+#include "cli/outputwriting.h"
+#include "output/pngwrite.h"
+#include "output/pointexport.h"
+#include "output/savefile.h"
+#include "cli/startup.h"
 
 namespace cli {
 
-ui::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed)
+command::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed)
 {
-    ui::FieldTexts texts = ui::InitialFieldTexts();
+    command::FieldTexts texts = command::InitialFieldTexts();
     for (const auto& [field, text] : typed) {
         if (QString* kept = texts.Named(field))
             *kept = text;
@@ -36,25 +36,25 @@ ui::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed)
 output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed, simulation::PointSink* points,
                                      const std::function<void(const QString&)>& showMessage)
 {
-    const ui::FieldTexts texts = TypedFieldTexts(typed);
+    const command::FieldTexts texts = TypedFieldTexts(typed);
 
     output::PlotRecord record;
     plotting::NoDrawing pic1, pic2;
-    ui::PlotSite site;
-    site.show = [&](ui::PlotMessage /*kind*/, const QString& text) { showMessage(text); };
+    command::PlotSite site;
+    site.show = [&](command::PlotMessage /*kind*/, const QString& text) { showMessage(text); };
     site.points = points;
-    ui::RunPlotCommand(texts, pic1, pic2, site, record);
+    command::RunPlotCommand(texts, pic1, pic2, site, record);
     return record;
 }
 
-int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& out, QIODevice& err)
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, QIODevice& out, QIODevice& err)
 {
     // The toolkit has looked into it; gone now, nothing is left of it if a signal ends the run.
     RemoveRuntimeFolder();
-    for (const QString& warning : command.warnings)
+    for (const QString& warning : line.warnings)
         Write(err, warning + QLatin1Char('\n'));
-    if (!command.analysis.isEmpty() || !command.waveform.isEmpty() || !command.harmonics.isEmpty()) {
-        return RunAnalysisBatch(command, TypedFieldTexts(command.fields), err, [&](const QString& path, const auto& toStream, const auto& toFile) {
+    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty()) {
+        return RunAnalysisBatch(line, TypedFieldTexts(line.fields), err, [&](const QString& path, const auto& toStream, const auto& toFile) {
             return WriteOutput(path, out, err, toStream, toFile);
         });
     }
@@ -64,25 +64,25 @@ int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& 
     QImage image;
     std::optional<output::PlotRecord> record;
     const auto plot = [&](simulation::PointSink* points) {
-        if (command.png.isEmpty())
-            record = PlotWithoutWindow(command.fields, points, showMessage);
+        if (line.png.isEmpty())
+            record = PlotWithoutWindow(line.fields, points, showMessage);
         else
-            record = inWindow(TypedFieldTexts(command.fields), points, showMessage, image);
+            record = inWindow(TypedFieldTexts(line.fields), points, showMessage, image);
         // Right after what the run itself said.
-        if (const QString warning = ui::UnstableStepWarning(*record, TypedFieldTexts(command.fields)); !warning.isEmpty())
+        if (const QString warning = command::UnstableStepWarning(*record, TypedFieldTexts(line.fields)); !warning.isEmpty())
             Write(err, QStringLiteral("aviso: %1\n").arg(warning));
     };
 
     bool written = true;
-    if (command.csv.isEmpty()) {
+    if (line.csv.isEmpty()) {
         plot(nullptr);
-    } else if (OpenStream(command.csv) == STDERR_FILENO) {
+    } else if (OpenStream(line.csv) == STDERR_FILENO) {
         // Into the messages' own stream the points come after them, as they
         // always did: made again from the record once the run has said all.
         plot(nullptr);
-        const auto csvToStream = [&](QIODevice& device) { return output::WritePoints(*record, device, command.csvFormat) == output::PointsWritten::All; };
-        const auto csvToFile = [&](const QString& path) { output::ExportPoints(*record, path, command.csvFormat); };
-        written = WriteOutput(command.csv, out, err, csvToStream, csvToFile);
+        const auto csvToStream = [&](QIODevice& device) { return output::WritePoints(*record, device, line.csvFormat) == output::PointsWritten::All; };
+        const auto csvToFile = [&](const QString& path) { output::ExportPoints(*record, path, line.csvFormat); };
+        written = WriteOutput(line.csv, out, err, csvToStream, csvToFile);
     } else {
         // The points go out as the run computes them. What went wrong with
         // their output is said after what the run said, even when it was
@@ -90,7 +90,7 @@ int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& 
         QBuffer csvProblems;
         csvProblems.open(QIODevice::WriteOnly);
         const auto streamed = [&](QIODevice& device) {
-            return output::StreamPoints(device, command.csvFormat, [&](simulation::PointSink& points) { plot(&points); });
+            return output::StreamPoints(device, line.csvFormat, [&](simulation::PointSink& points) { plot(&points); });
         };
         // A failed write is the save's to report: it refuses to commit.
         const auto csvToFile = [&](const QString& path) {
@@ -99,7 +99,7 @@ int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& 
                 return true;
             });
         };
-        written = WriteOutput(command.csv, out, csvProblems, streamed, csvToFile);
+        written = WriteOutput(line.csv, out, csvProblems, streamed, csvToFile);
         if (!record)
             plot(nullptr);
         err.write(csvProblems.data());
@@ -109,19 +109,19 @@ int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& 
                                                                           : kExitDone;
     if (!written)
         status = kExitOutputFailed;
-    if (!command.png.isEmpty()) {
+    if (!line.png.isEmpty()) {
         const auto pngToStream = [&](QIODevice& device) { return output::WritePng(device, image); };
         const auto pngToFile = [&](const QString& path) { output::SavePng(path, image); };
-        if (!WriteOutput(command.png, out, err, pngToStream, pngToFile))
+        if (!WriteOutput(line.png, out, err, pngToStream, pngToFile))
             status = kExitOutputFailed;
     }
     return status;
 }
 
-int RunBatch(const CommandLine& command, const WindowPlot& inWindow)
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow)
 {
     StandardStreams streams;
-    return RunBatch(command, inWindow, streams.out, streams.err);
+    return RunBatch(line, inWindow, streams.out, streams.err);
 }
 
 } // namespace cli

@@ -8,10 +8,10 @@
 #include <QPair>
 #include <QString>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "command/fieldtexts.h"
-#include "commandline.h"
-#include "plotrecord.h"
+#include "cli/commandline.h"
+#include "output/plotrecord.h"
 
 class QIODevice;
 class QImage;
@@ -22,12 +22,12 @@ namespace cli {
 // record from the fields' texts, its points to the sink when given, what the
 // window would show in message boxes to the function, and the image of the
 // whole window. The program gives it; the command line has no window.
-using WindowPlot = std::function<output::PlotRecord(const ui::FieldTexts& texts, simulation::PointSink* points,
+using WindowPlot = std::function<output::PlotRecord(const command::FieldTexts& texts, simulation::PointSink* points,
                                                     const std::function<void(const QString&)>& showMessage, QImage& image)>;
 
 // The texts the fields would hold once `typed` (a field's name, "T2" ... "T8",
 // and its text) was typed into the window as it opens.
-ui::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed);
+command::FieldTexts TypedFieldTexts(const QList<QPair<QString, QString>>& typed);
 
 // The plot command as "Graficar" gives it, without a window: on the texts the
 // fields would hold once `typed` (a field's name, "T2" ... "T8", and a text no
@@ -41,7 +41,7 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
 // window's image is asked for, and must then be given; the points are written
 // as they are computed. The messages the window would show go to `err`. Needs
 // an application object. Returns the exit status.
-int RunBatch(const CommandLine& command, const WindowPlot& inWindow, QIODevice& out, QIODevice& err);
-int RunBatch(const CommandLine& command, const WindowPlot& inWindow);
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, QIODevice& out, QIODevice& err);
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow);
 
 } // namespace cli

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "nodisplay.h"
+#include "cli/nodisplay.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "options.h"
+#include "cli/options.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ constexpr std::array<CsvFormatName, 2> kCsvFormats = {{
 
 Options::Options()
 {
-    for (const ui::FieldEntry<ui::FieldTexts>& field : ui::kPlotFields)
+    for (const command::FieldEntry<command::FieldTexts>& field : command::kPlotFields)
         fields.append(QCommandLineOption(
             QLatin1String(field.option),
             QStringLiteral("Texto del campo «%1», leído como si se escribiera en él.")
@@ -80,7 +80,7 @@ QString HelpText(const Options& options, const QString& program)
                            "  %1 --circuito puente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --fem -150 --angulo 120 --analisis - --armonicos armonicos.csv\n"
                            "  %1 --circuito semipuente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --barrido fem=0:200:50 --analisis familia.csv\n"
                            "  %1 --circuito alterna --amplitud 325.27 --frecuencia 50 --angulo 45 --resistencia 20 --inductancia 0 --forma-de-onda onda.csv --formato-csv hoja\n")
-                .arg(program, QString::number(ui::kFieldLength));
+                .arg(program, QString::number(command::kFieldLength));
     return text;
 }
 

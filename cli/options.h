@@ -8,9 +8,9 @@
 #include <QList>
 #include <QString>
 
-#include "analysisbatch.h"
+#include "cli/analysisbatch.h"
 #include "command/fieldtexts.h"
-#include "pointcsv.h"
+#include "output/pointcsv.h"
 
 namespace cli {
 

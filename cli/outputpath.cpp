@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "outputpath.h"
+#include "cli/outputpath.h"
 
 #include <array>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include <QRegularExpression>
 
-#include "nativepath.h"
+#include "output/nativepath.h"
 
 namespace cli {
 

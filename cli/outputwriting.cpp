@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "outputwriting.h"
+#include "cli/outputwriting.h"
 
 #include <cerrno>
 #include <optional>
 
 #include <fcntl.h>
 
-#include "nativepath.h"
-#include "outputpath.h"
-#include "savefile.h"
+#include "output/nativepath.h"
+#include "cli/outputpath.h"
+#include "output/savefile.h"
 
 namespace cli {
 

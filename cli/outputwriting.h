@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "descriptordevice.h"
+#include "output/descriptordevice.h"
 
 class QIODevice;
 

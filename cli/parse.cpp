@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "parse.h"
+#include "cli/parse.h"
 
 #include <optional>
 #include <utility>
@@ -10,9 +10,9 @@
 
 #include "command/partreading.h"
 #include "command/programinfo.h"
-#include "nativepath.h"
-#include "options.h"
-#include "outputpath.h"
+#include "output/nativepath.h"
+#include "cli/options.h"
+#include "cli/outputpath.h"
 
 namespace cli {
 
@@ -27,10 +27,10 @@ QString AsText(const QString& argument)
 
 CommandLine UsageError(const QString& program, const QString& what)
 {
-    CommandLine command;
-    command.action = CommandLine::Action::UsageError;
-    command.text = AsText(QStringLiteral("%1: %2\nPruebe «%1 --help» para ver las opciones.\n").arg(program, what));
-    return command;
+    CommandLine line;
+    line.action = CommandLine::Action::UsageError;
+    line.text = AsText(QStringLiteral("%1: %2\nPruebe «%1 --help» para ver las opciones.\n").arg(program, what));
+    return line;
 }
 
 // QCommandLineParser words its errors in English, so they are worded again
@@ -80,38 +80,38 @@ CommandLine ParseCommandLine(const QStringList& given)
     if (!parser.positionalArguments().isEmpty())
         return UsageError(program, QStringLiteral("argumento de más «%1»").arg(parser.positionalArguments().first()));
 
-    CommandLine command;
+    CommandLine line;
     if (parser.isSet(options.help)) {
-        command.action = CommandLine::Action::Help;
-        command.text = HelpText(options, program);
-        return command;
+        line.action = CommandLine::Action::Help;
+        line.text = HelpText(options, program);
+        return line;
     }
     if (parser.isSet(options.version)) {
-        command.action = CommandLine::Action::Version;
-        command.text = QStringLiteral("%1 %2\n").arg(ui::ProgramName(), ui::ProgramVersion());
-        return command;
+        line.action = CommandLine::Action::Version;
+        line.text = QStringLiteral("%1 %2\n").arg(command::ProgramName(), command::ProgramVersion());
+        return line;
     }
     QString notFinite; // a batch run's usage error
     for (qsizetype i = 0; i < options.fields.size(); ++i) {
         if (!parser.isSet(options.fields[i]))
             continue;
-        const ui::FieldEntry<ui::FieldTexts>& field = ui::kPlotFields[size_t(i)];
+        const command::FieldEntry<command::FieldTexts>& field = command::kPlotFields[size_t(i)];
         const QString option = QStringLiteral("--") + QLatin1String(field.option);
         const QString text = AsText(parser.value(options.fields[i]));
         // The window would cut it and compute with what is left.
         if (text.size() > field.longestText)
             return UsageError(program, QStringLiteral("«%1» admite a lo sumo %2 caracteres, como su campo; se dieron %3").arg(option).arg(field.longestText).arg(text.size()));
-        command.fields.append({QLatin1String(field.objectName), text});
-        if (const std::optional<ui::PartReading> part = ui::ReadInPart(text))
-            command.warnings << QStringLiteral("aviso: %1 «%2» se leyó como %3: %4").arg(option, text, part->read, part->why);
-        if (const std::optional<ui::PartReading> endless = field.finiteOnly ? ui::ReadNotFinite(text) : std::nullopt)
+        line.fields.append({QLatin1String(field.objectName), text});
+        if (const std::optional<command::PartReading> part = command::ReadInPart(text))
+            line.warnings << QStringLiteral("aviso: %1 «%2» se leyó como %3: %4").arg(option, text, part->read, part->why);
+        if (const std::optional<command::PartReading> endless = field.finiteOnly ? command::ReadNotFinite(text) : std::nullopt)
             notFinite = QStringLiteral("«%1» «%2» se leyó como %3: %4").arg(option, text, endless->read, endless->why);
     }
-    command.graficar = parser.isSet(options.graficar);
-    for (const auto& [option, path] : {std::pair{&options.csv, &command.csv}, std::pair{&options.png, &command.png},
-                                       std::pair{&options.analysis.analysis, &command.analysis},
-                                       std::pair{&options.analysis.waveform, &command.waveform},
-                                       std::pair{&options.analysis.harmonics, &command.harmonics}}) {
+    line.graficar = parser.isSet(options.graficar);
+    for (const auto& [option, path] : {std::pair{&options.csv, &line.csv}, std::pair{&options.png, &line.png},
+                                       std::pair{&options.analysis.analysis, &line.analysis},
+                                       std::pair{&options.analysis.waveform, &line.waveform},
+                                       std::pair{&options.analysis.harmonics, &line.harmonics}}) {
         if (!parser.isSet(*option))
             continue;
         *path = parser.value(*option);
@@ -123,21 +123,21 @@ CommandLine ParseCommandLine(const QStringList& given)
         const std::optional<output::CsvFormat> known = CsvFormatNamed(name);
         if (!known)
             return UsageError(program, QStringLiteral("«--formato-csv» admite «normal» u «hoja», no «%1»").arg(name));
-        if (command.csv.isEmpty() && command.analysis.isEmpty() && command.waveform.isEmpty() && command.harmonics.isEmpty())
+        if (line.csv.isEmpty() && line.analysis.isEmpty() && line.waveform.isEmpty() && line.harmonics.isEmpty())
             return UsageError(program, QStringLiteral("«--formato-csv» va con «--csv», «--analisis», «--forma-de-onda» o «--armonicos»"));
-        command.csvFormat = *known;
+        line.csvFormat = *known;
     }
-    if (const QString problem = OutputPathProblem({QStringLiteral("csv"), command.csv}, {QStringLiteral("png"), command.png});
+    if (const QString problem = OutputPathProblem({QStringLiteral("csv"), line.csv}, {QStringLiteral("png"), line.png});
         !problem.isEmpty())
         return UsageError(program, problem);
-    if (!command.csv.isEmpty() || !command.png.isEmpty())
-        command.action = CommandLine::Action::Batch;
-    if (const std::optional<QString> problem = options.analysis.Read(parser, command))
+    if (!line.csv.isEmpty() || !line.png.isEmpty())
+        line.action = CommandLine::Action::Batch;
+    if (const std::optional<QString> problem = options.analysis.Read(parser, line))
         return UsageError(program, *problem);
     // Without a window nothing could cancel a run of infinitely many steps.
-    if (command.action == CommandLine::Action::Batch && !notFinite.isEmpty())
+    if (line.action == CommandLine::Action::Batch && !notFinite.isEmpty())
         return UsageError(program, notFinite);
-    return command;
+    return line;
 }
 
 } // namespace cli

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "commandline.h"
+#include "cli/commandline.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "startup.h"
+#include "cli/startup.h"
 
 #include <algorithm>
 #include <csignal>
@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "nodisplay.h"
-#include "outputwriting.h"
-#include "tempfile.h"
+#include "cli/nodisplay.h"
+#include "cli/outputwriting.h"
+#include "output/tempfile.h"
 
 namespace cli {
 
@@ -50,17 +50,17 @@ void RemoveRuntimeFolder()
     RuntimeFolder().clear();
 }
 
-std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& out, QIODevice& err)
+std::optional<int> AnswerWithoutDisplay(const CommandLine& line, QIODevice& out, QIODevice& err)
 {
-    switch (command.action) {
+    switch (line.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
-        if (WriteWhole(out, command.text))
+        if (WriteWhole(out, line.text))
             return kExitDone;
         ReportStandardOutput(out, err);
         return kExitOutputFailed;
     case CommandLine::Action::UsageError:
-        Write(err, command.text);
+        Write(err, line.text);
         return kExitUsage;
     case CommandLine::Action::Window:
         if (DisplayAvailable())
@@ -73,17 +73,17 @@ std::optional<int> AnswerWithoutDisplay(const CommandLine& command, QIODevice& o
     return std::nullopt;
 }
 
-std::optional<int> AnswerWithoutDisplay(const CommandLine& command)
+std::optional<int> AnswerWithoutDisplay(const CommandLine& line)
 {
     StandardStreams streams;
-    return AnswerWithoutDisplay(command, streams.out, streams.err);
+    return AnswerWithoutDisplay(line, streams.out, streams.err);
 }
 
-void PrepareProcess(const CommandLine& command)
+void PrepareProcess(const CommandLine& line)
 {
     std::signal(SIGPIPE, SIG_IGN);
     output::RemoveTempFilesOnSignals();
-    if (command.action != CommandLine::Action::Batch)
+    if (line.action != CommandLine::Action::Batch)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt looks into the runtime folder at start and, where the variable that

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "circuit.h"
-#include "circuitparameters.h"
+#include "thyristor/circuit.h"
+#include "simulation/circuitparameters.h"
 
-namespace analysis {
+namespace command {
 
 // A plot command's values as the circuit with a real thyristor: its amplitude,
 // frequency, resistance and inductance, with a firing angle of the analysis'
@@ -30,4 +30,4 @@ inline double ControlAngle(double degrees)
     return reduced < 0 ? reduced + 360 : reduced;
 }
 
-} // namespace analysis
+} // namespace command

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace ui {
+namespace command {
 
 // How one text of a command is named and how it begins, wherever it is given
 // or shown: a table of these is the one description of a command's fields for
@@ -22,4 +22,4 @@ struct FieldEntry {
     bool finiteOnly = false;
 };
 
-} // namespace ui
+} // namespace command

@@ -6,7 +6,7 @@
 
 #include "command/textnumber.h"
 
-namespace ui {
+namespace command {
 
 QString* FieldTexts::Named(QStringView objectName)
 {
@@ -44,4 +44,4 @@ simulation::CircuitParameters ReadParameters(const FieldTexts& texts)
     return parameters;
 }
 
-} // namespace ui
+} // namespace command

@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringView>
 
-#include "circuitparameters.h"
+#include "simulation/circuitparameters.h"
 #include "command/fieldentry.h"
 
-namespace ui {
+namespace command {
 
 // The fields' texts as typed, in the order of the window (T2 ... T8).
 struct FieldTexts {
@@ -44,4 +44,4 @@ FieldTexts InitialFieldTexts();
 // The circuit as the plot command reads it from the fields.
 simulation::CircuitParameters ReadParameters(const FieldTexts& texts);
 
-} // namespace ui
+} // namespace command

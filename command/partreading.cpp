@@ -8,7 +8,7 @@
 
 #include "command/textnumber.h"
 
-namespace ui {
+namespace command {
 
 namespace {
 
@@ -88,4 +88,4 @@ QString UnreadReason(const QString& text, FieldNeeds needs)
     return part ? QStringLiteral("Se leyó %1: %2").arg(part->read, part->why) : QString();
 }
 
-} // namespace ui
+} // namespace command

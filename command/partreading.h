@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace ui {
+namespace command {
 
 // A text not read whole as a number: the number that was read, as shown to
 // the user, and why the reading stopped and, where it is clear, what to write
@@ -33,4 +33,4 @@ enum class FieldNeeds { AnyNumber,
 // empty when the text reads whole, as a number the field can take.
 QString UnreadReason(const QString& text, FieldNeeds needs = FieldNeeds::AnyNumber);
 
-} // namespace ui
+} // namespace command

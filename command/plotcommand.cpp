@@ -2,13 +2,13 @@
 
 #include "command/plotcommand.h"
 
-#include "axes.h"
+#include "plotting/axes.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
-#include "runtimeerror.h"
-#include "scalecheck.h"
+#include "plotting/runtimeerror.h"
+#include "plotting/scalecheck.h"
 
-namespace ui {
+namespace command {
 
 void RunPlotCommand(const FieldTexts& texts, plotting::PlotSurface& pic1, plotting::PlotSurface& pic2,
                     const PlotSite& site, output::PlotRecord& record)
@@ -52,4 +52,4 @@ void RunPlotCommand(const FieldTexts& texts, plotting::PlotSurface& pic1, plotti
     }
 }
 
-} // namespace ui
+} // namespace command

@@ -6,12 +6,12 @@
 
 #include <QString>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "command/fieldtexts.h"
-#include "plotrecord.h"
-#include "plotsurface.h"
+#include "output/plotrecord.h"
+#include "plotting/plotsurface.h"
 
-namespace ui {
+namespace command {
 
 // What a plot command tells the user: a refused scale, or why its run ended early.
 enum class PlotMessage { ScaleRefused,
@@ -41,4 +41,4 @@ struct PlotSite {
 void RunPlotCommand(const FieldTexts& texts, plotting::PlotSurface& pic1, plotting::PlotSurface& pic2,
                     const PlotSite& site, output::PlotRecord& record);
 
-} // namespace ui
+} // namespace command

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace ui {
+namespace command {
 
 // The caption of message boxes and dialogs, and the name "Acerca de…" shows.
 // Not the application display name: on X11 the toolkit would append that to
@@ -19,4 +19,4 @@ inline QString ProgramVersion()
     return QStringLiteral(PROJECT_VERSION);
 }
 
-} // namespace ui
+} // namespace command

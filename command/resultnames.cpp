@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "command/fieldtexts.h"
-#include "shortesttext.h"
+#include "output/shortesttext.h"
 
-namespace output {
+namespace command {
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 // only while it is this.
 const simulation::CircuitParameters& Initial()
 {
-    static const simulation::CircuitParameters initial = ui::ReadParameters(ui::InitialFieldTexts());
+    static const simulation::CircuitParameters initial = ReadParameters(InitialFieldTexts());
     return initial;
 }
 
@@ -27,15 +27,15 @@ QString ResultFileName(const QString& stem, const std::optional<simulation::Circ
     QString name = stem;
     if (parameters) {
         name += QStringLiteral("-%1V-%2Hz-%3grados")
-                    .arg(ShortestText(parameters->Vm), ShortestText(parameters->f), ShortestText(parameters->alpha));
+                    .arg(output::ShortestText(parameters->Vm), output::ShortestText(parameters->f), output::ShortestText(parameters->alpha));
         for (const auto& [value, initial, unit] : {std::tuple{parameters->R, Initial().R, "ohm"},
                                                    std::tuple{parameters->L, Initial().L, "H"},
                                                    std::tuple{parameters->N, Initial().N, "iteraciones"}}) {
             if (value != initial)
-                name += QLatin1Char('-') + ShortestText(value) + QLatin1String(unit);
+                name += QLatin1Char('-') + output::ShortestText(value) + QLatin1String(unit);
         }
     }
     return name + QLatin1Char('.') + extension;
 }
 
-} // namespace output
+} // namespace command

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include "circuitparameters.h"
+#include "simulation/circuitparameters.h"
 
-namespace output {
+namespace command {
 
 // The file name proposed for a result of a plot command, such as
 // "corriente-2000V-0.165Hz-90grados.csv": the stem, then the amplitude, the
@@ -20,4 +20,4 @@ namespace output {
 QString ResultFileName(const QString& stem, const std::optional<simulation::CircuitParameters>& parameters,
                        const QString& extension);
 
-} // namespace output
+} // namespace command

@@ -10,7 +10,7 @@
 #include "command/partreading.h"
 #include "command/textnumber.h"
 
-namespace ui {
+namespace command {
 
 using plotting::RunTimeErrorKind;
 
@@ -194,4 +194,4 @@ QString RunErrorMessage(RunTimeErrorKind kind, const simulation::CircuitParamete
     return text;
 }
 
-} // namespace ui
+} // namespace command

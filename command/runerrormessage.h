@@ -4,12 +4,12 @@
 
 #include <QString>
 
-#include "circuitparameters.h"
+#include "simulation/circuitparameters.h"
 #include "command/fieldtexts.h"
-#include "plotrecord.h"
-#include "runtimeerror.h"
+#include "output/plotrecord.h"
+#include "plotting/runtimeerror.h"
 
-namespace ui {
+namespace command {
 
 // The real-axis stability limit of classical RK4: for h R / L beyond it the
 // computed current grows without bound.
@@ -34,4 +34,4 @@ QString RunErrorMessage(plotting::RunTimeErrorKind kind, const simulation::Circu
 // plot; one that ended in a run-time error has its message to say so.
 QString UnstableStepWarning(const output::PlotRecord& record, const FieldTexts& texts);
 
-} // namespace ui
+} // namespace command

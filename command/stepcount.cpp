@@ -4,7 +4,7 @@
 
 #include <QChar>
 
-namespace ui {
+namespace command {
 
 QString StepCount(double count)
 {
@@ -18,4 +18,4 @@ QString StepCount(double count)
     return digits;
 }
 
-} // namespace ui
+} // namespace command

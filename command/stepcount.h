@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace ui {
+namespace command {
 
 // A step count in prose, with digit groups from five digits on: a narrow
 // no-break space between them, since the point is the decimal separator
@@ -12,4 +12,4 @@ namespace ui {
 // exponent form ("1e+20"). The window's progress and the command line's say it alike.
 QString StepCount(double count);
 
-} // namespace ui
+} // namespace command

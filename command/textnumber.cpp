@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ui {
+namespace command {
 
 namespace {
 
@@ -102,4 +102,4 @@ double TextToNumber(const QString& text)
     return ReadNumber(text).value;
 }
 
-} // namespace ui
+} // namespace command

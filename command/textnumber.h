@@ -7,7 +7,7 @@
 
 class QString;
 
-namespace ui {
+namespace command {
 
 struct NumberReading {
     double value = 0;
@@ -39,4 +39,4 @@ NumberReading ReadNumber(std::string_view text) noexcept;
 NumberReading ReadNumber(const QString& text);
 double TextToNumber(const QString& text);
 
-} // namespace ui
+} // namespace command

@@ -29,20 +29,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "batchrun.h"
-#include "circuitrun.h"
+#include "cli/batchrun.h"
+#include "simulation/circuitrun.h"
 #include "command/partreading.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
-#include "commandline.h"
-#include "form1.h"
-#include "parse.h"
+#include "cli/commandline.h"
+#include "ui/form1.h"
+#include "cli/parse.h"
 #include "recordingsurface.h"
-#include "runtimeerror.h"
-#include "startup.h"
-#include "thyristorcsv.h"
-#include "waveform.h"
-#include "windowentry.h"
+#include "plotting/runtimeerror.h"
+#include "cli/startup.h"
+#include "output/thyristorcsv.h"
+#include "thyristor/waveform.h"
+#include "ui/windowentry.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ constexpr std::array<const char*, 7> kFieldOptions = {"--amplitud", "--frecuenci
                                                       "--inductancia", "--escala", "--iteraciones"};
 
 // The window's field texts after the options have typed theirs.
-std::array<QString, 7> FieldTexts(const cli::CommandLine& command)
+std::array<QString, 7> FieldTexts(const cli::CommandLine& line)
 {
     std::array<QString, 7> texts = {
         QStringLiteral("2000"),
@@ -91,11 +91,11 @@ std::array<QString, 7> FieldTexts(const cli::CommandLine& command)
         QStringLiteral("4"),
         QStringLiteral("320"),
     };
-    for (const auto& [field, text] : command.fields) {
+    for (const auto& [field, text] : line.fields) {
         const int index = field.size() == 2 && field[0] == QLatin1Char('T') ? field[1].digitValue() - 2 : -1;
         if (index < 0 || index >= 7)
             Fail("an option typed into an unknown field", field.toUtf8());
-        if (text.size() > ui::kFieldLength)
+        if (text.size() > command::kFieldLength)
             Fail("a field text taken that the field would cut", text.toUtf8());
         texts[std::size_t(index)] = text;
     }
@@ -106,12 +106,12 @@ std::array<QString, 7> FieldTexts(const cli::CommandLine& command)
 std::vector<Drawn> ExpectedPoints(const std::array<QString, 7>& texts, bool& faulted)
 {
     simulation::CircuitParameters p;
-    p.Vm = ui::TextToNumber(texts[0]);
-    p.f = ui::TextToNumber(texts[1]);
-    p.alpha = ui::TextToNumber(texts[2]);
-    p.R = ui::TextToNumber(texts[3]);
-    p.L = ui::TextToNumber(texts[4]);
-    p.N = ui::TextToNumber(texts[6]);
+    p.Vm = command::TextToNumber(texts[0]);
+    p.f = command::TextToNumber(texts[1]);
+    p.alpha = command::TextToNumber(texts[2]);
+    p.R = command::TextToNumber(texts[3]);
+    p.L = command::TextToNumber(texts[4]);
+    p.N = command::TextToNumber(texts[6]);
     RecordingSurface pic1, pic2;
     Recorder recorder;
     faulted = false;
@@ -181,14 +181,14 @@ QByteArray AsPlainCsv(const QByteArray& spreadsheet)
 
 // The warnings that must open the messages, one for each field given a text
 // that is not read whole, in field order; the rest of the messages after them.
-QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& command)
+QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& line)
 {
     std::array<std::optional<QString>, 7> given;
-    for (const auto& [field, text] : command.fields)
+    for (const auto& [field, text] : line.fields)
         given[std::size_t(field[1].digitValue() - 2)] = text;
     qsizetype at = 0;
     for (std::size_t k = 0; k < given.size(); ++k) {
-        if (!given[k] || ui::UnreadReason(*given[k]).isEmpty())
+        if (!given[k] || command::UnreadReason(*given[k]).isEmpty())
             continue;
         const QByteArray start = "aviso: " + QByteArray(kFieldOptions[k]) + " «" + given[k]->toUtf8() + "» se leyó como ";
         const qsizetype end = messages.indexOf('\n', at);
@@ -206,8 +206,8 @@ QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& com
 // the run's own values written out again, as the fuzzer's own reference.
 bool BeyondStability(const std::array<QString, 7>& texts)
 {
-    const double N = ui::TextToNumber(texts[6]);
-    const double stiffness = 3.1416 / N * ui::TextToNumber(texts[3]) / ui::TextToNumber(texts[4]);
+    const double N = command::TextToNumber(texts[6]);
+    const double stiffness = 3.1416 / N * command::TextToNumber(texts[3]) / command::TextToNumber(texts[4]);
     return N > 0 && std::isfinite(stiffness) && stiffness > 2.7853;
 }
 
@@ -247,20 +247,20 @@ struct ExpectedAnalysis {
     QByteArray refusal;
 };
 
-ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::CommandLine& command)
+ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::CommandLine& line)
 {
-    const thyristor::Circuit circuit{ui::TextToNumber(texts[0]), ui::TextToNumber(texts[1]), ui::TextToNumber(texts[2]),
-                                     ui::TextToNumber(texts[3]), ui::TextToNumber(texts[4]), command.freewheelingDiode};
+    const thyristor::Circuit circuit{command::TextToNumber(texts[0]), command::TextToNumber(texts[1]), command::TextToNumber(texts[2]),
+                                     command::TextToNumber(texts[3]), command::TextToNumber(texts[4]), line.freewheelingDiode};
     ExpectedAnalysis expected;
     try {
         std::vector<thyristor::Quantities> rows;
         std::vector<thyristor::Sample> samples;
-        if (!command.analysis.isEmpty()) {
-            rows = command.sweep ? thyristor::Characteristic(circuit, command.sweep->from, command.sweep->to, command.sweep->step)
-                                 : std::vector{thyristor::Analyse(circuit)};
+        if (!line.analysis.isEmpty()) {
+            rows = line.sweep ? thyristor::Characteristic(circuit, line.sweep->from, line.sweep->to, line.sweep->step)
+                              : std::vector{thyristor::Analyse(circuit)};
         }
-        if (!command.waveform.isEmpty())
-            samples = thyristor::Waveform(circuit).TwoPeriods(command.samples);
+        if (!line.waveform.isEmpty())
+            samples = thyristor::Waveform(circuit).TwoPeriods(line.samples);
         QBuffer analysis(&expected.analysis), waveform(&expected.waveform);
         analysis.open(QIODevice::WriteOnly);
         waveform.open(QIODevice::WriteOnly);
@@ -314,36 +314,36 @@ struct Session {
 // The analysis and the waveform: a documented status, the independent
 // analysis' bytes where written, the refusal's sentence and no output where
 // refused.
-void CheckAnalysisRun(const Session& session, cli::CommandLine& command, const std::array<QString, 7>& texts,
+void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std::array<QString, 7>& texts,
                       QBuffer& out, QBuffer& err)
 {
     // Longer runs add time, not coverage.
-    if (command.sweep && thyristor::SweepAngles(command.sweep->from, command.sweep->to, command.sweep->step).size() > kMostRows)
+    if (line.sweep && thyristor::SweepAngles(line.sweep->from, line.sweep->to, line.sweep->step).size() > kMostRows)
         return;
-    if (command.samples > kMostSamples)
+    if (line.samples > kMostSamples)
         return;
-    command.analysis = session.Redirect(command.analysis, QStringLiteral("analisis.csv"));
-    command.waveform = session.Redirect(command.waveform, QStringLiteral("onda.csv"));
+    line.analysis = session.Redirect(line.analysis, QStringLiteral("analisis.csv"));
+    line.waveform = session.Redirect(line.waveform, QStringLiteral("onda.csv"));
 
-    const int status = cli::RunBatch(command, &ui::PlotInWindow, out, err);
+    const int status = cli::RunBatch(line, &ui::PlotInWindow, out, err);
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
         Fail("an analysis with an undocumented status");
-    const QByteArray messages = AfterWarnings(err.data(), command);
+    const QByteArray messages = AfterWarnings(err.data(), line);
     if (messages.contains(kStepWarning))
         Fail("an analysis warned of the plot command's step", messages);
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("an analysis that says something and ends as done, or the reverse", messages);
-    const ExpectedAnalysis expected = AnalyseAlone(texts, command);
+    const ExpectedAnalysis expected = AnalyseAlone(texts, line);
     if ((status == cli::kExitAnalysisUndefined) != !expected.refusal.isEmpty())
         Fail("an analysis refused where the model analyses it, or the reverse", messages);
     if (status == cli::kExitAnalysisUndefined) {
         if (messages != expected.refusal)
             Fail("a refused analysis without the model's sentence", messages);
-        if (!out.data().isEmpty() || QFile::exists(command.analysis) || QFile::exists(command.waveform))
+        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform))
             Fail("a refused analysis that wrote something", out.data().left(200));
         return;
     }
-    for (const auto& [path, bytes] : {std::pair{command.analysis, expected.analysis}, std::pair{command.waveform, expected.waveform}}) {
+    for (const auto& [path, bytes] : {std::pair{line.analysis, expected.analysis}, std::pair{line.waveform, expected.waveform}}) {
         if (path.isEmpty())
             continue;
         const std::optional<QByteArray> written = session.Written(path, out);
@@ -365,68 +365,68 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QByteArray& line : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n'))
             arguments << QString::fromUtf8(line);
     }
-    cli::CommandLine command = cli::ParseCommandLine(arguments);
+    cli::CommandLine line = cli::ParseCommandLine(arguments);
 
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    if (const std::optional<int> status = cli::AnswerWithoutDisplay(command, out, err)) {
-        const bool usage = command.action == cli::CommandLine::Action::UsageError;
+    if (const std::optional<int> status = cli::AnswerWithoutDisplay(line, out, err)) {
+        const bool usage = line.action == cli::CommandLine::Action::UsageError;
         if (*status != (usage ? cli::kExitUsage : cli::kExitDone))
             Fail("help, version or a usage error with the wrong status");
         if ((usage ? err : out).data().isEmpty() || !(usage ? out : err).data().isEmpty())
             Fail("help, version or a usage error on the wrong stream");
         return 0;
     }
-    const std::array<QString, 7> texts = FieldTexts(command);
+    const std::array<QString, 7> texts = FieldTexts(line);
     // The window itself is the plot command's fuzzer's.
-    if (command.action != cli::CommandLine::Action::Batch)
+    if (line.action != cli::CommandLine::Action::Batch)
         return 0;
-    if (!command.analysis.isEmpty() || !command.waveform.isEmpty()) {
-        CheckAnalysisRun(session, command, texts, out, err);
+    if (!line.analysis.isEmpty() || !line.waveform.isEmpty()) {
+        CheckAnalysisRun(session, line, texts, out, err);
         return 0;
     }
-    if (!(std::fabs(ui::TextToNumber(texts[6])) <= kMostSteps))
+    if (!(std::fabs(command::TextToNumber(texts[6])) <= kMostSteps))
         return 0;
 
-    const bool csvToFile = !command.csv.isEmpty() && command.csv != QLatin1String("-");
-    command.csv = session.Redirect(command.csv, QStringLiteral("salida.csv"));
-    command.png = session.Redirect(command.png, QStringLiteral("salida.png"));
+    const bool csvToFile = !line.csv.isEmpty() && line.csv != QLatin1String("-");
+    line.csv = session.Redirect(line.csv, QStringLiteral("salida.csv"));
+    line.png = session.Redirect(line.png, QStringLiteral("salida.png"));
 
-    const int status = cli::RunBatch(command, &ui::PlotInWindow, out, err);
+    const int status = cli::RunBatch(line, &ui::PlotInWindow, out, err);
     if (status != cli::kExitDone && status != cli::kExitRunTimeError && status != cli::kExitScaleRefused
         && status != cli::kExitOutputFailed)
         Fail("a batch run with an undocumented status");
     bool warned = false;
-    const QByteArray messages = WithoutStepWarning(AfterWarnings(err.data(), command), status, warned);
+    const QByteArray messages = WithoutStepWarning(AfterWarnings(err.data(), line), status, warned);
     if (status != cli::kExitOutputFailed && warned != (status != cli::kExitRunTimeError && BeyondStability(texts)))
         Fail("a step beyond the stability limit without its warning, or the reverse", err.data());
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("a batch run that says something and ends as done, or the reverse", messages);
-    if (status == cli::kExitScaleRefused && !messages.startsWith(ui::ScaleErrorMessage().toUtf8()))
+    if (status == cli::kExitScaleRefused && !messages.startsWith(command::ScaleErrorMessage().toUtf8()))
         Fail("a refused scale without its message", messages);
     if (status == cli::kExitOutputFailed)
         return 0;
 
-    if (!command.csv.isEmpty()) {
+    if (!line.csv.isEmpty()) {
         bool faulted = false;
         const std::vector<Drawn> expected = ExpectedPoints(texts, faulted);
         if (faulted && status != cli::kExitRunTimeError)
             Fail("a fault of the run that the batch run does not report", messages);
         QByteArray csv;
         if (csvToFile) {
-            QFile file(command.csv);
+            QFile file(line.csv);
             if (!file.open(QIODevice::ReadOnly))
                 Fail("a CSV file reported written that is not there");
             csv = file.readAll();
         } else {
             csv = out.data();
         }
-        if (command.csvFormat == output::CsvFormat::Spreadsheet)
+        if (line.csvFormat == output::CsvFormat::Spreadsheet)
             csv = AsPlainCsv(csv);
         CheckCsv(csv, expected, status != cli::kExitRunTimeError);
     }
-    if (command.png == QLatin1String("-") && !out.data().startsWith("\x89PNG\r\n\x1a\n"))
+    if (line.png == QLatin1String("-") && !out.data().startsWith("\x89PNG\r\n\x1a\n"))
         Fail("a PNG on the standard output without its signature");
     return 0;
 }

@@ -29,12 +29,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
-#include "form1.h"
-#include "longrunprogress.h"
-#include "scalecheck.h"
+#include "ui/form1.h"
+#include "ui/longrunprogress.h"
+#include "plotting/scalecheck.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr int kInputsPerRepaint = 8;
 
 double Read(const QLineEdit* field)
 {
-    return ui::TextToNumber(field->text());
+    return command::TextToNumber(field->text());
 }
 
 struct Session {
@@ -84,7 +84,7 @@ struct Session {
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            const bool scale = box->text() == ui::ScaleErrorMessage();
+            const bool scale = box->text() == command::ScaleErrorMessage();
             if (box->icon() != (scale ? QMessageBox::NoIcon : QMessageBox::Warning))
                 Fail("a message box with the wrong icon");
             Record(box->text());
@@ -115,7 +115,7 @@ struct Session {
         // At most the scale message first, then one run-time error report.
         if (text.isEmpty())
             Fail("an empty message");
-        if (text == ui::ScaleErrorMessage()) {
+        if (text == command::ScaleErrorMessage()) {
             if (messages != 0)
                 Fail("the scale message out of place");
             scaleMessage = true;

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const double actual = ui::TextToNumber(text);
+    const double actual = command::TextToNumber(text);
     const double expected = ReferenceTextToNumber(text);
     if (actual != expected || std::signbit(actual) != std::signbit(expected)) {
         std::fprintf(stderr, "read %.17g, the reference reads %.17g\n", actual, expected);

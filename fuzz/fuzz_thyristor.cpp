@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "harmonics.h"
-#include "waveform.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "thyristor/waveform.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "descriptordevice.h"
+#include "output/descriptordevice.h"
 
 #include <cerrno>
 
 #include <unistd.h>
 
-#include "systemerror.h"
+#include "output/systemerror.h"
 
 namespace output {
 

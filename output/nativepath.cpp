@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "nativepath.h"
+#include "output/nativepath.h"
 
 #include <array>
 #include <climits>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "nonfinite.h"
+#include "output/nonfinite.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "circuitparameters.h"
-#include "circuitrun.h"
-#include "runtimeerror.h"
+#include "simulation/circuitparameters.h"
+#include "simulation/circuitrun.h"
+#include "plotting/runtimeerror.h"
 
 namespace output {
 

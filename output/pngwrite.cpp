@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pngwrite.h"
+#include "output/pngwrite.h"
 
 #include <QImage>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pointcsv.h"
+#include "output/pointcsv.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,8 @@
 
 #include <sched.h>
 
-#include "nonfinite.h"
-#include "vectorstate.h"
+#include "output/nonfinite.h"
+#include "simulation/vectorstate.h"
 
 namespace output {
 

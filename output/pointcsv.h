@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 
 namespace output {
 

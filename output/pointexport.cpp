@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pointexport.h"
+#include "output/pointexport.h"
 
 #include <QIODevice>
 
-#include "nodrawing.h"
-#include "runtimeerror.h"
-#include "savefile.h"
+#include "plotting/nodrawing.h"
+#include "plotting/runtimeerror.h"
+#include "output/savefile.h"
 
 namespace output {
 

@@ -6,10 +6,10 @@
 
 #include <QString>
 
-#include "circuitrun.h"
-#include "plotrecord.h"
-#include "pointcsv.h"
-#include "savefile.h"
+#include "simulation/circuitrun.h"
+#include "output/plotrecord.h"
+#include "output/pointcsv.h"
+#include "output/savefile.h"
 
 class QIODevice;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "savefile.h"
+#include "output/savefile.h"
 
 #include <cerrno>
 
@@ -10,11 +10,11 @@
 
 #include <QImage>
 
-#include "descriptordevice.h"
-#include "nativepath.h"
-#include "pngwrite.h"
-#include "systemerror.h"
-#include "tempfile.h"
+#include "output/descriptordevice.h"
+#include "output/nativepath.h"
+#include "output/pngwrite.h"
+#include "output/systemerror.h"
+#include "output/tempfile.h"
 
 namespace output {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "systemerror.h"
+#include "output/systemerror.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "tempfile.h"
+#include "output/tempfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 
 #include <QRandomGenerator>
 
-#include "nativepath.h"
+#include "output/nativepath.h"
 
 namespace output {
 

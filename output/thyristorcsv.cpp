@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "thyristorcsv.h"
+#include "output/thyristorcsv.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 #include <QIODevice>
 
-#include "nonfinite.h"
+#include "output/nonfinite.h"
 
 namespace output {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis.h"
-#include "harmonics.h"
-#include "pointcsv.h"
-#include "waveform.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "output/pointcsv.h"
+#include "thyristor/waveform.h"
 
 class QIODevice;
 

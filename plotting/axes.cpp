@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "axes.h"
+#include "plotting/axes.h"
 
 namespace plotting {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plotsurface.h"
+#include "plotting/plotsurface.h"
 
 namespace plotting {
 

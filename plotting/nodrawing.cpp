@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "nodrawing.h"
+#include "plotting/nodrawing.h"
 
-#include "runtimeerror.h"
-#include "viewport.h"
+#include "plotting/runtimeerror.h"
+#include "plotting/viewport.h"
 
 namespace plotting {
 

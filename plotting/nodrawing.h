@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "plotsurface.h"
+#include "plotting/plotsurface.h"
 
 namespace plotting {
 

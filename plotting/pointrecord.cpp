@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pointrecord.h"
+#include "plotting/pointrecord.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "viewport.h"
+#include "plotting/viewport.h"
 
 namespace plotting {
 

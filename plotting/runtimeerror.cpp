@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "runtimeerror.h"
+#include "plotting/runtimeerror.h"
 
 namespace plotting {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "scalecheck.h"
+#include "plotting/scalecheck.h"
 
 namespace plotting {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "plotsurface.h"
+#include "plotting/plotsurface.h"
 
 namespace plotting {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "viewport.h"
+#include "plotting/viewport.h"
 
 #include <cmath>
 #include <limits>

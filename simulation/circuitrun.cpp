@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 
 #include <cmath>
 
-#include "runtimeerror.h"
-#include "vectorstate.h"
+#include "plotting/runtimeerror.h"
+#include "simulation/vectorstate.h"
 
 namespace simulation {
 

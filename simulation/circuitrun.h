@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "circuitparameters.h"
-#include "plotsurface.h"
+#include "simulation/circuitparameters.h"
+#include "plotting/plotsurface.h"
 
 namespace simulation {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "vectorstate.h"
+#include "simulation/vectorstate.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "analysismodule.h"
-#include "analysisservices.h"
-#include "moduleloader.h"
-#include "tempfile.h"
+#include "analysis/analysismodule.h"
+#include "ui/analysisservices.h"
+#include "ui/moduleloader.h"
+#include "output/tempfile.h"
 
 int main(int argc, char* argv[])
 {

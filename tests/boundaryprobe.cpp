@@ -6,7 +6,7 @@
 #include <QIODevice>
 #include <QString>
 
-#include "savefile.h"
+#include "output/savefile.h"
 
 extern "C" Q_DECL_EXPORT bool control_fase_scr_boundary_probe(const QString& path)
 {

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "circuitparameters.h"
+#include "simulation/circuitparameters.h"
 
 // The window's initial values, as the command line's tests compare with them.
 inline const simulation::CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};

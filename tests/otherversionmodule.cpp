@@ -2,7 +2,7 @@
 
 // The entry of an analysis module of another build of the program, whose
 // boundary is not this program's: only its version may be read.
-#include "analysismodule.h"
+#include "analysis/analysismodule.h"
 
 extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{analysis::kModuleVersion + 1, nullptr,
                                                                                nullptr};

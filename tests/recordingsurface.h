@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "plotsurface.h"
-#include "runtimeerror.h"
+#include "plotting/plotsurface.h"
+#include "plotting/runtimeerror.h"
 
 // Keeps every operation it receives, in order. Surfaces that share a Journal
 // number their operations in one sequence, so tests can see the interleaving.

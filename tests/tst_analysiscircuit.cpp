@@ -20,19 +20,19 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "analysis.h"
-#include "analysisservices.h"
-#include "analysiswindow.h"
-#include "chartlook.h"
+#include "thyristor/analysis.h"
+#include "ui/analysisservices.h"
+#include "analysis/analysiswindow.h"
+#include "analysis/chartlook.h"
 #include "command/commandcircuit.h"
 #include "contrast.h"
 #include "filebytes.h"
 #include "findcontrol.h"
-#include "gatestrip.h"
+#include "analysis/gatestrip.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
-#include "schematic.h"
-#include "waveform.h"
+#include "analysis/schematic.h"
+#include "thyristor/waveform.h"
 
 using analysis::AnalysisWindow;
 using simulation::CircuitParameters;
@@ -268,7 +268,7 @@ void TestAnalysisCircuit::circuitList()
         qobject_cast<QLineSeries*>(Control<QChartView>("characteristicView")->chart()->series().first())->points();
     Choose(kind);
     QCOMPARE(list->currentText(), name);
-    const thyristor::Circuit circuit = analysis::CircuitOf(kExercise, 45, false, kind);
+    const thyristor::Circuit circuit = command::CircuitOf(kExercise, 45, false, kind);
     const thyristor::Quantities q = thyristor::Analyse(circuit);
     QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
     QVERIFY2(Agrees(Value(kVoAverage), q.voAverage), qPrintable(Cell(kVoAverage)));
@@ -309,7 +309,7 @@ void TestAnalysisCircuit::diodeAndEmfWhereAdmitted()
         QCOMPARE(diode->isEnabled(), diodeAdmitted);
         QCOMPARE(emf->isEnabled(), kind != Kind::AcController);
         QVERIFY(diode->isChecked());
-        const thyristor::Quantities q = thyristor::Analyse(analysis::CircuitOf(kExercise, 45, diodeAdmitted, kind));
+        const thyristor::Quantities q = thyristor::Analyse(command::CircuitOf(kExercise, 45, diodeAdmitted, kind));
         QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
         QVERIFY(!Control<QLabel>("message")->text().startsWith(QStringLiteral("No se puede")));
     }
@@ -317,10 +317,10 @@ void TestAnalysisCircuit::diodeAndEmfWhereAdmitted()
     Choose(Kind::FullBridge);
     Type("emfField", QStringLiteral("60"));
     Choose(Kind::AcController);
-    QVERIFY2(Agrees(Value(kRms), thyristor::Analyse(analysis::CircuitOf(kExercise, 45, false, Kind::AcController)).ioRms),
+    QVERIFY2(Agrees(Value(kRms), thyristor::Analyse(command::CircuitOf(kExercise, 45, false, Kind::AcController)).ioRms),
              qPrintable(Cell(kRms)));
     Choose(Kind::FullBridge);
-    QVERIFY2(Agrees(Value(kRms), thyristor::Analyse(analysis::CircuitOf(kExercise, 45, true, Kind::FullBridge, 60)).ioRms),
+    QVERIFY2(Agrees(Value(kRms), thyristor::Analyse(command::CircuitOf(kExercise, 45, true, Kind::FullBridge, 60)).ioRms),
              qPrintable(Cell(kRms)));
 }
 
@@ -364,7 +364,7 @@ void TestAnalysisCircuit::emfField()
     QCOMPARE(edit->palette().color(QPalette::Base) != base, !mark.isEmpty());
     auto* said = Control<QLabel>("message");
     if (message.isEmpty()) {
-        const thyristor::Quantities q = thyristor::Analyse(analysis::CircuitOf(p, alpha, false, kind, read));
+        const thyristor::Quantities q = thyristor::Analyse(command::CircuitOf(p, alpha, false, kind, read));
         QVERIFY2(Agrees(Value(kVoAverage), q.voAverage), qPrintable(Cell(kVoAverage)));
         QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
         QVERIFY(!said->isVisible() || !said->text().startsWith(QStringLiteral("No se puede")));
@@ -383,7 +383,7 @@ void TestAnalysisCircuit::emfField()
     QCOMPARE(edit->text(), QStringLiteral("0"));
     QCOMPARE(edit->toolTip(), QString());
     QCOMPARE(Control<QComboBox>("circuit")->currentIndex(), static_cast<int>(kind));
-    const thyristor::Quantities q = thyristor::Analyse(analysis::CircuitOf(p, alpha, false, kind));
+    const thyristor::Quantities q = thyristor::Analyse(command::CircuitOf(p, alpha, false, kind));
     QVERIFY2(Agrees(Value(kRms), q.ioRms), qPrintable(Cell(kRms)));
 }
 
@@ -406,7 +406,7 @@ void TestAnalysisCircuit::waveformAdditions()
     QFETCH(double, alpha);
 
     const CircuitParameters p = OpenAs(kind, alpha);
-    const thyristor::Waveform wave(analysis::CircuitOf(p, alpha, false, kind));
+    const thyristor::Waveform wave(command::CircuitOf(p, alpha, false, kind));
     const thyristor::Quantities& q = wave.quantities();
     for (const QPointF& point : Series(QStringLiteral("is (fuente)"))->points())
         QCOMPARE(point.y(), wave.AtAngle(point.x()).is);
@@ -522,7 +522,7 @@ void TestAnalysisCircuit::conductingAtTheCursor()
                                           : QStringLiteral("conducen %1 y %2").arg(on[0], on[1]);
     QVERIFY2(picked.captured(2).startsWith(expected + QLatin1Char(';')), qPrintable(text));
     // The source's current at that instant, with a decimal point.
-    const thyristor::Waveform wave(analysis::CircuitOf(p, alpha, diode, kind));
+    const thyristor::Waveform wave(command::CircuitOf(p, alpha, diode, kind));
     // The instant is shown to a tenth of a degree: the current lies between its values there.
     const double before = wave.AtAngle(shown - 0.05).is;
     const double after = wave.AtAngle(shown + 0.05).is;

@@ -23,21 +23,21 @@
 #include <QValueAxis>
 #include <QtTest>
 
-#include "analysis.h"
-#include "analysisservices.h"
-#include "analysiswindow.h"
-#include "characteristicchart.h"
-#include "chartlook.h"
+#include "thyristor/analysis.h"
+#include "ui/analysisservices.h"
+#include "analysis/analysiswindow.h"
+#include "analysis/characteristicchart.h"
+#include "analysis/chartlook.h"
 #include "command/commandcircuit.h"
 #include "filebytes.h"
 #include "findcontrol.h"
-#include "harmonics.h"
-#include "marks.h"
+#include "thyristor/harmonics.h"
+#include "analysis/marks.h"
 #include "menuchoice.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
-#include "quantitiestable.h"
-#include "spectrumchart.h"
+#include "analysis/quantitiestable.h"
+#include "analysis/spectrumchart.h"
 
 using analysis::AnalysisWindow;
 using analysis::SpectrumChart;
@@ -282,7 +282,7 @@ void TestAnalysisData::spectrumFollowsAlpha()
 
     // The bars as painted, n = 1 and 3: as tall as the model's values on the axis.
     const std::vector<thyristor::Harmonic> harmonics =
-        thyristor::Harmonics(analysis::CircuitOf(kDefaults, to, diode), SpectrumChart::kLastHarmonic);
+        thyristor::Harmonics(command::CircuitOf(kDefaults, to, diode), SpectrumChart::kLastHarmonic);
     QChart* chart = view->chart();
     const QList<QGraphicsPathItem*> bars = ItemsOf<QGraphicsPathItem>(chart, "bars");
     QCOMPARE(bars.size(), qsizetype(1));
@@ -312,7 +312,7 @@ void TestAnalysisData::spectrumFollowsAlpha()
     QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(title));
     QVERIFY(title.bottom() <= chart->plotArea().top());
     QCOMPARE(titles.first()->text().count(QLatin1Char('\n')), 2);
-    QVERIFY(titles.first()->text().contains(analysis::ValueText(*thyristor::Analyse(analysis::CircuitOf(kDefaults, to, diode)).thd)));
+    QVERIFY(titles.first()->text().contains(analysis::ValueText(*thyristor::Analyse(command::CircuitOf(kDefaults, to, diode)).thd)));
     if (!qEnvironmentVariableIsEmpty("SAVE_GRABS"))
         Painted(m_window.get()).save(qEnvironmentVariable("SAVE_GRABS") + QStringLiteral("/spectrum.png"));
 
@@ -646,7 +646,7 @@ void TestAnalysisData::exportsInEitherFormat()
     QList<QByteArray> names = written.first().split(separator);
     if (!header.isEmpty())
         QCOMPARE(QString::fromLatin1(written.first()), QString(header).replace(QLatin1Char(','), QLatin1Char(separator)));
-    const thyristor::Circuit circuit = analysis::CircuitOf(kDefaults, 60, true);
+    const thyristor::Circuit circuit = command::CircuitOf(kDefaults, 60, true);
     const auto column = [&names](const char* name) { return names.indexOf(QByteArray(name)); };
     // The format's decimal sign, and no other; not a number otherwise.
     const auto number = [spreadsheet](QByteArray field) {

@@ -27,11 +27,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "analysis.h"
-#include "analysisservices.h"
-#include "analysiswindow.h"
+#include "thyristor/analysis.h"
+#include "ui/analysisservices.h"
+#include "analysis/analysiswindow.h"
 #include "menuchoice.h"
-#include "chartlook.h"
+#include "analysis/chartlook.h"
 #include "command/commandcircuit.h"
 #include "contrast.h"
 #include "filebytes.h"
@@ -39,7 +39,7 @@
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "smalldisk.h"
-#include "waveform.h"
+#include "thyristor/waveform.h"
 
 using analysis::AnalysisWindow;
 using simulation::CircuitParameters;
@@ -60,7 +60,7 @@ const QString kConduction = QStringLiteral("Conducción de la carga");
 
 thyristor::Quantities Expected(const CircuitParameters& p, double alpha, bool diode = false)
 {
-    return thyristor::Analyse(analysis::CircuitOf(p, alpha, diode));
+    return thyristor::Analyse(command::CircuitOf(p, alpha, diode));
 }
 
 // To the six significant digits shown.
@@ -1240,7 +1240,7 @@ void TestAnalysisWindow::exportData()
 
     const QList<QByteArray> lines = ReadAll(m_nextPath).split('\n');
     QVERIFY(lines.last().isEmpty()); // LF after every line, the last one too
-    const thyristor::Circuit circuit = analysis::CircuitOf(kDefaults, 90, diode);
+    const thyristor::Circuit circuit = command::CircuitOf(kDefaults, 90, diode);
     if (action == QLatin1String("exportWaveform")) {
         QCOMPARE(lines.first(), QByteArray("theta_grados,t_s,vs_V,vo_V,vt_V,i_A,is_A,id_A,g1,g2,"
                                            "circuito,alfa_grados,fem_V,vm_V,f_Hz,r_ohm,l_H,diodo_libre"));

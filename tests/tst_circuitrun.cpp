@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "recordingsurface.h"
-#include "runtimeerror.h"
+#include "plotting/runtimeerror.h"
 
 using plotting::kCyan;
 using plotting::kMagenta;

@@ -16,14 +16,14 @@
 #include <QImage>
 #include <QtTest>
 
-#include "analysis.h"
-#include "commandline.h"
+#include "thyristor/analysis.h"
+#include "cli/commandline.h"
 #include "commandlinecases.h"
 #include "filebytes.h"
-#include "harmonics.h"
+#include "thyristor/harmonics.h"
 #include "programrun.h"
 #include "smalldisk.h"
-#include "waveform.h"
+#include "thyristor/waveform.h"
 
 using simulation::CircuitParameters;
 

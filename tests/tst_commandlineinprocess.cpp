@@ -9,16 +9,16 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "batchrun.h"
+#include "cli/batchrun.h"
 #include "command/runerrormessage.h"
-#include "commandline.h"
+#include "cli/commandline.h"
 #include "commandlinecases.h"
 #include "filebytes.h"
-#include "form1.h"
-#include "parse.h"
+#include "ui/form1.h"
+#include "cli/parse.h"
 #include "programrun.h"
-#include "startup.h"
-#include "windowentry.h"
+#include "cli/startup.h"
+#include "ui/windowentry.h"
 
 using simulation::CircuitParameters;
 using Action = cli::CommandLine::Action;
@@ -27,10 +27,10 @@ Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-QString Fields(const cli::CommandLine& command)
+QString Fields(const cli::CommandLine& line)
 {
     QStringList parts;
-    for (const auto& [field, text] : command.fields)
+    for (const auto& [field, text] : line.fields)
         parts << field + QLatin1Char('=') + text;
     return parts.join(QLatin1Char(';'));
 }
@@ -180,26 +180,26 @@ void TestCommandLineInProcess::parse()
     QFETCH(QString, png);
     QFETCH(QString, says);
 
-    const cli::CommandLine command = cli::ParseCommandLine(QStringList{QStringLiteral("/usr/bin/control-fase-scr")} + arguments);
-    QCOMPARE(command.action, action);
-    QCOMPARE(Fields(command), fields);
-    QCOMPARE(command.graficar, graficar);
-    QCOMPARE(command.csv, csv);
-    QCOMPARE(command.png, png);
-    QVERIFY2(command.text.contains(says), qPrintable(command.text));
+    const cli::CommandLine line = cli::ParseCommandLine(QStringList{QStringLiteral("/usr/bin/control-fase-scr")} + arguments);
+    QCOMPARE(line.action, action);
+    QCOMPARE(Fields(line), fields);
+    QCOMPARE(line.graficar, graficar);
+    QCOMPARE(line.csv, csv);
+    QCOMPARE(line.png, png);
+    QVERIFY2(line.text.contains(says), qPrintable(line.text));
     if (action == Action::UsageError)
-        QVERIFY(command.text.startsWith(QStringLiteral("control-fase-scr: ")));
+        QVERIFY(line.text.startsWith(QStringLiteral("control-fase-scr: ")));
 
     // Help, version and errors are answered on their own stream, with their status.
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    const std::optional<int> status = cli::AnswerWithoutDisplay(command, out, err);
+    const std::optional<int> status = cli::AnswerWithoutDisplay(line, out, err);
     const bool answered = action == Action::Help || action == Action::Version || action == Action::UsageError;
     QCOMPARE(status.has_value(), answered);
     if (answered) {
         QCOMPARE(*status, action == Action::UsageError ? cli::kExitUsage : cli::kExitDone);
-        QCOMPARE(QString::fromUtf8(action == Action::UsageError ? err.data() : out.data()), command.text);
+        QCOMPARE(QString::fromUtf8(action == Action::UsageError ? err.data() : out.data()), line.text);
         QVERIFY((action == Action::UsageError ? out.data() : err.data()).isEmpty());
     }
 }
@@ -277,11 +277,11 @@ void TestCommandLineInProcess::sameFile()
     };
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    const cli::CommandLine command = cli::ParseCommandLine({"prog", "--csv", expand(csv), "--png", expand(png)});
+    const cli::CommandLine line = cli::ParseCommandLine({"prog", "--csv", expand(csv), "--png", expand(png)});
     QDir::setCurrent(before);
-    QCOMPARE(command.action, same ? Action::UsageError : Action::Batch);
+    QCOMPARE(line.action, same ? Action::UsageError : Action::Batch);
     if (same)
-        QVERIFY2(command.text.contains(QStringLiteral("son el mismo archivo")), qPrintable(command.text));
+        QVERIFY2(line.text.contains(QStringLiteral("son el mismo archivo")), qPrintable(line.text));
 }
 
 void TestCommandLineInProcess::batchInProcess()
@@ -289,11 +289,11 @@ void TestCommandLineInProcess::batchInProcess()
     // The batch run can be called again and again in one process.
     for (const auto& [arguments, status] : {std::pair{QStringList{"--csv", "-"}, 0},
                                             std::pair{QStringList{"--escala", "abc", "--csv", "-"}, 3}}) {
-        const cli::CommandLine command = cli::ParseCommandLine(QStringList{QStringLiteral("prog")} + arguments);
+        const cli::CommandLine line = cli::ParseCommandLine(QStringList{QStringLiteral("prog")} + arguments);
         QBuffer out, err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        QCOMPARE(cli::RunBatch(command, &ui::PlotInWindow, out, err), status);
+        QCOMPARE(cli::RunBatch(line, &ui::PlotInWindow, out, err), status);
         QCOMPARE(out.data(), ExpectedCsv(kDefaults));
         QCOMPARE(err.data(), status ? QByteArray("aviso: --escala «abc» se leyó como 0: el texto no empieza con un número\n"
                                                  "ERROR DE ESCALA\n")
@@ -305,10 +305,10 @@ void TestCommandLineInProcess::batchInProcess()
 void TestCommandLineInProcess::windowGetsTheFields()
 {
     // A text read in part is the field mark's to show, once plotted.
-    const cli::CommandLine command = cli::ParseCommandLine(
+    const cli::CommandLine line = cli::ParseCommandLine(
         {QStringLiteral("prog"), QStringLiteral("--angulo"), QStringLiteral("45,5"), QStringLiteral("--graficar")});
     ui::Form1 window;
-    ui::StartWindow(window, cli::TypedFieldTexts(command.fields), command.graficar);
+    ui::StartWindow(window, cli::TypedFieldTexts(line.fields), line.graficar);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QLineEdit* angle = window.findChild<QLineEdit*>(QStringLiteral("T4"));
     QCOMPARE(angle->text(), QStringLiteral("45,5"));
@@ -387,27 +387,27 @@ void TestCommandLineInProcess::analysisOptions()
     QFETCH(int, samples);
     QFETCH(QString, says);
 
-    const cli::CommandLine command = cli::ParseCommandLine(QStringList{QStringLiteral("control-fase-scr")} + arguments);
+    const cli::CommandLine line = cli::ParseCommandLine(QStringList{QStringLiteral("control-fase-scr")} + arguments);
     if (!says.isEmpty()) {
-        QCOMPARE(command.action, Action::UsageError);
-        QVERIFY2(command.text.contains(says), qPrintable(command.text));
+        QCOMPARE(line.action, Action::UsageError);
+        QVERIFY2(line.text.contains(says), qPrintable(line.text));
         return;
     }
-    QCOMPARE(command.action, Action::Batch);
-    QCOMPARE(command.analysis, analysis);
-    QCOMPARE(command.waveform, waveform);
-    QCOMPARE(command.freewheelingDiode, diode);
-    QCOMPARE(command.sweep.has_value(), !sweep.isEmpty());
-    if (command.sweep)
-        QCOMPARE(QStringLiteral("%1:%2:%3").arg(command.sweep->from).arg(command.sweep->to).arg(command.sweep->step), sweep);
-    QCOMPARE(command.samples, samples);
+    QCOMPARE(line.action, Action::Batch);
+    QCOMPARE(line.analysis, analysis);
+    QCOMPARE(line.waveform, waveform);
+    QCOMPARE(line.freewheelingDiode, diode);
+    QCOMPARE(line.sweep.has_value(), !sweep.isEmpty());
+    if (line.sweep)
+        QCOMPARE(QStringLiteral("%1:%2:%3").arg(line.sweep->from).arg(line.sweep->to).arg(line.sweep->step), sweep);
+    QCOMPARE(line.samples, samples);
 }
 
 void TestCommandLineInProcess::oneTableOfFields_data()
 {
     QTest::addColumn<int>("row");
-    for (std::size_t k = 0; k < ui::kPlotFields.size(); ++k)
-        QTest::newRow(ui::kPlotFields[k].objectName) << static_cast<int>(k);
+    for (std::size_t k = 0; k < command::kPlotFields.size(); ++k)
+        QTest::newRow(command::kPlotFields[k].objectName) << static_cast<int>(k);
 }
 
 // Each row of the fields' table is what the window, the command line and the
@@ -415,16 +415,16 @@ void TestCommandLineInProcess::oneTableOfFields_data()
 void TestCommandLineInProcess::oneTableOfFields()
 {
     QFETCH(int, row);
-    const ui::FieldEntry<ui::FieldTexts>& entry = ui::kPlotFields[std::size_t(row)];
+    const command::FieldEntry<command::FieldTexts>& entry = command::kPlotFields[std::size_t(row)];
     const QString option = QStringLiteral("--") + QLatin1String(entry.option);
 
     const cli::CommandLine typed = cli::ParseCommandLine({QStringLiteral("prog"), option, QStringLiteral("7.5")});
     QCOMPARE(typed.action, Action::Window);
     QCOMPARE(Fields(typed), QLatin1String(entry.objectName) + QStringLiteral("=7.5"));
-    ui::FieldTexts texts = ui::InitialFieldTexts();
+    command::FieldTexts texts = command::InitialFieldTexts();
     QCOMPARE(texts.*entry.text, QLatin1String(entry.initialText));
     QCOMPARE(*texts.Named(QString::fromLatin1(entry.objectName)), QLatin1String(entry.initialText));
-    QCOMPARE(&ui::PlotField(entry.text), &entry);
+    QCOMPARE(&command::PlotField(entry.text), &entry);
 
     const QString longest(entry.longestText, QLatin1Char('1'));
     QCOMPARE(cli::ParseCommandLine({QStringLiteral("prog"), option, longest}).action, Action::Window);
@@ -447,8 +447,8 @@ void TestCommandLineInProcess::oneTableOfFields()
 
     // A run-time error names the field by the row's short name.
     texts.*entry.text = QStringLiteral("1e300");
-    const QString message = ui::RunErrorMessage(plotting::RunTimeErrorKind::Overflow, ui::ReadParameters(texts), texts);
-    if (entry.text != &ui::FieldTexts::scale)
+    const QString message = command::RunErrorMessage(plotting::RunTimeErrorKind::Overflow, command::ReadParameters(texts), texts);
+    if (entry.text != &command::FieldTexts::scale)
         QVERIFY2(message.contains(QStringLiteral("«%1» es «1e300»").arg(QLatin1String(entry.shortName))), qPrintable(message));
 }
 

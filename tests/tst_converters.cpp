@@ -14,9 +14,9 @@
 
 #include <QtTest>
 
-#include "analysis.h"
-#include "harmonics.h"
-#include "waveform.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "thyristor/waveform.h"
 
 using thyristor::Circuit;
 using thyristor::Conduction;

@@ -5,8 +5,8 @@
 
 #include <QtTest>
 
-#include "circuit.h"
-#include "currentoverlay.h"
+#include "thyristor/circuit.h"
+#include "ui/currentoverlay.h"
 #include "recordingsurface.h"
 
 using simulation::CircuitParameters;

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "command/runerrormessage.h"
-#include "fieldcheck.h"
-#include "form1.h"
+#include "analysis/fieldcheck.h"
+#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "residentmemory.h"
 
@@ -119,7 +119,7 @@ void TestFieldCheck::reasons()
 {
     QFETCH(QString, text);
     QFETCH(QString, reason);
-    QCOMPARE(ui::UnreadReason(text), reason);
+    QCOMPARE(command::UnreadReason(text), reason);
 }
 
 void TestFieldCheck::finiteReasons_data()
@@ -143,7 +143,7 @@ void TestFieldCheck::finiteReasons()
 {
     QFETCH(QString, text);
     QFETCH(QString, reason);
-    QCOMPARE(ui::UnreadReason(text, ui::FieldNeeds::FiniteNumber), reason);
+    QCOMPARE(command::UnreadReason(text, command::FieldNeeds::FiniteNumber), reason);
 }
 
 void TestFieldCheck::markedAfterPlot_data()
@@ -177,7 +177,7 @@ void TestFieldCheck::markedAfterPlot()
 
     QLineEdit* edit = Field(field);
     const QColor base = edit->palette().color(QPalette::Base);
-    QVERIFY(base != ui::kUnreadColour);
+    QVERIFY(base != analysis::kUnreadColour);
     // A first command checks the fields as they start; the next must see what changed since.
     QVERIFY(Plot().isEmpty());
     edit->setText(text);
@@ -185,8 +185,8 @@ void TestFieldCheck::markedAfterPlot()
 
     QCOMPARE(Plot().size(), messages);
     // Marked without a box of its own: the command's messages were all.
-    QCOMPARE(edit->palette().color(QPalette::Base), ui::kUnreadColour);
-    QCOMPARE(edit->toolTip(), ui::UnreadReason(text));
+    QCOMPARE(edit->palette().color(QPalette::Base), analysis::kUnreadColour);
+    QCOMPARE(edit->toolTip(), command::UnreadReason(text));
     QVERIFY(!edit->toolTip().isEmpty());
     for (const char* other : {"T2", "T3", "T4", "T5", "T6", "T7", "T8"}) {
         if (field != QLatin1String(other)) {
@@ -198,8 +198,8 @@ void TestFieldCheck::markedAfterPlot()
     // The mark follows the text: it says what the text reads now, and goes once it reads whole.
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(edit->palette().color(QPalette::Base), markedAfterBackspace ? ui::kUnreadColour : base);
-    QCOMPARE(edit->toolTip(), ui::UnreadReason(edit->text()));
+    QCOMPARE(edit->palette().color(QPalette::Base), markedAfterBackspace ? analysis::kUnreadColour : base);
+    QCOMPARE(edit->toolTip(), command::UnreadReason(edit->text()));
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, corrected);
     QCOMPARE(edit->palette().color(QPalette::Base), base);
@@ -230,7 +230,7 @@ void TestFieldCheck::endlessStepsMarkedOnceCancelled()
     escape.stop();
     QVERIFY(pressed > 0);
     QVERIFY(m_form->lastPlot()->points.has_value()); // cancelled, what was drawn kept
-    QCOMPARE(steps->palette().color(QPalette::Base), ui::kUnreadColour);
+    QCOMPARE(steps->palette().color(QPalette::Base), analysis::kUnreadColour);
     QCOMPARE(steps->toolTip(), QStringLiteral("Se leyó infinito: hace falta un número finito"));
 
     amplitude->setText(QStringLiteral("1e999"));
@@ -267,13 +267,13 @@ void TestFieldCheck::stepBeyondStability()
     N->setText(steps);
     QVERIFY(Plot().isEmpty());
     QVERIFY(m_form->lastPlot() && !m_form->lastPlot()->error);
-    QCOMPARE(N->palette().color(QPalette::Base), ui::kUnreadColour);
-    ui::FieldTexts texts = ui::InitialFieldTexts();
+    QCOMPARE(N->palette().color(QPalette::Base), analysis::kUnreadColour);
+    command::FieldTexts texts = command::InitialFieldTexts();
     texts.f = QStringLiteral("60");
     texts.R = QStringLiteral("20");
     texts.L = QStringLiteral("0.04");
     texts.N = steps;
-    const QString warning = ui::UnstableStepWarning(*m_form->lastPlot(), texts);
+    const QString warning = command::UnstableStepWarning(*m_form->lastPlot(), texts);
     QVERIFY(warning.contains(QStringLiteral("Use al menos 564 iteraciones.")));
     const QString tooltip = readInPart.isEmpty() ? warning : readInPart + QStringLiteral("\n\n") + warning;
     QCOMPARE(N->toolTip(), tooltip);
@@ -283,7 +283,7 @@ void TestFieldCheck::stepBeyondStability()
 
     // The warning is the command's: it stays while the text is edited, until the next plot.
     N->setText(QStringLiteral("564"));
-    QCOMPARE(N->palette().color(QPalette::Base), ui::kUnreadColour);
+    QCOMPARE(N->palette().color(QPalette::Base), analysis::kUnreadColour);
     QCOMPARE(N->toolTip(), warning);
     QVERIFY(Plot().isEmpty());
     QCOMPARE(N->palette().color(QPalette::Base), base);
@@ -302,8 +302,8 @@ void TestFieldCheck::contrastRatio_data()
     QTest::newRow("#767676 on white, just enough") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
     QTest::newRow("#777777 on white, not enough") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
     QTest::newRow("blue on white") << QColor(Qt::blue) << QColor(Qt::white) << 8.59;
-    QTest::newRow("the light mark under black") << ui::kUnreadColour << QColor(Qt::black) << 16.00;
-    QTest::newRow("the light mark under a dark palette's text") << ui::kUnreadColour << QColor(239, 240, 241) << 1.15;
+    QTest::newRow("the light mark under black") << analysis::kUnreadColour << QColor(Qt::black) << 16.00;
+    QTest::newRow("the light mark under a dark palette's text") << analysis::kUnreadColour << QColor(239, 240, 241) << 1.15;
 }
 
 void TestFieldCheck::contrastRatio()
@@ -311,7 +311,7 @@ void TestFieldCheck::contrastRatio()
     QFETCH(QColor, a);
     QFETCH(QColor, b);
     QFETCH(double, ratio);
-    QCOMPARE(std::round(ui::ContrastRatio(a, b) * 100) / 100, ratio);
+    QCOMPARE(std::round(analysis::ContrastRatio(a, b) * 100) / 100, ratio);
 }
 
 void TestFieldCheck::unreadColourKeepsTextReadable_data()
@@ -335,17 +335,17 @@ void TestFieldCheck::unreadColourKeepsTextReadable()
 {
     QFETCH(QColor, text);
     QFETCH(int, lightness);
-    const QColor mark = ui::UnreadColour(text);
-    QVERIFY2(ui::ContrastRatio(mark, text) >= 4.5, qPrintable(QStringLiteral("%1 under %2: %3").arg(mark.name(), text.name()).arg(ui::ContrastRatio(mark, text))));
+    const QColor mark = analysis::UnreadColour(text);
+    QVERIFY2(analysis::ContrastRatio(mark, text) >= 4.5, qPrintable(QStringLiteral("%1 under %2: %3").arg(mark.name(), text.name()).arg(analysis::ContrastRatio(mark, text))));
     if (lightness == 0) {
-        QCOMPARE(mark, ui::kUnreadColour);
+        QCOMPARE(mark, analysis::kUnreadColour);
         return;
     }
-    QCOMPARE(mark.lightnessF() > ui::kUnreadColour.lightnessF(), lightness > 0);
-    QVERIFY(mark != ui::kUnreadColour);
+    QCOMPARE(mark.lightnessF() > analysis::kUnreadColour.lightnessF(), lightness > 0);
+    QVERIFY(mark != analysis::kUnreadColour);
     // Still the warning's hue, short of near black or white.
     if (mark.lightnessF() > 0.05 && mark.lightnessF() < 0.95)
-        QVERIFY2(std::abs(mark.hslHue() - ui::kUnreadColour.hslHue()) <= 2, qPrintable(mark.name()));
+        QVERIFY2(std::abs(mark.hslHue() - analysis::kUnreadColour.hslHue()) <= 2, qPrintable(mark.name()));
 }
 
 void TestFieldCheck::markReadableInLightAndDarkPalettes_data()
@@ -376,7 +376,7 @@ void TestFieldCheck::markReadableInLightAndDarkPalettes()
     edit->setText(QStringLiteral("0,165"));
     Plot();
     const QColor mark = edit->palette().color(QPalette::Base);
-    QCOMPARE(mark == ui::kUnreadColour, lightMark);
+    QCOMPARE(mark == analysis::kUnreadColour, lightMark);
 
     // As drawn inside the frame: the background the mark, and the text's
     // pixels farthest from it far enough.
@@ -394,7 +394,7 @@ void TestFieldCheck::markReadableInLightAndDarkPalettes()
     QCOMPARE(QColor(background), mark);
     double contrast = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        contrast = std::max(contrast, ui::ContrastRatio(QColor(background), QColor(it.key())));
+        contrast = std::max(contrast, analysis::ContrastRatio(QColor(background), QColor(it.key())));
     qInfo("mark %s under text %s: %.2f to 1 as drawn", qPrintable(mark.name()), qPrintable(text.name()), contrast);
     QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }

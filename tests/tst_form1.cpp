@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "appsetup.h"
-#include "circuitrun.h"
+#include "ui/appsetup.h"
+#include "simulation/circuitrun.h"
 #include "filedialogwatcher.h"
 #include "findcontrol.h"
-#include "form1.h"
-#include "longrunprogress.h"
+#include "ui/form1.h"
+#include "ui/longrunprogress.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "plotexpectations.h"
-#include "plotwidget.h"
+#include "ui/plotwidget.h"
 #include "realkeys.h"
 #include "recordingsurface.h"
-#include "runtimeerror.h"
+#include "plotting/runtimeerror.h"
 #include "untilexit.h"
 
 using simulation::CircuitParameters;
@@ -520,7 +520,7 @@ void TestForm1::stepCounts()
 {
     QFETCH(double, count);
     QFETCH(QString, text);
-    QCOMPARE(ui::StepCount(count), text);
+    QCOMPARE(command::StepCount(count), text);
 }
 
 void TestForm1::runAnswersFromItsStart_data()

@@ -10,10 +10,10 @@
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
 #include "filedialogwatcher.h"
-#include "form1.h"
+#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
-#include "plotwidget.h"
+#include "ui/plotwidget.h"
 #include "residentmemory.h"
 
 using simulation::CircuitParameters;
@@ -119,9 +119,9 @@ void TestManyCommands::manyCommandsInARow()
             texts[field] = edit->text(); // what the field kept of a long text
         }
 
-        const CircuitParameters p{ui::TextToNumber(texts[0]), ui::TextToNumber(texts[1]), ui::TextToNumber(texts[2]),
-                                  ui::TextToNumber(texts[3]), ui::TextToNumber(texts[4]), ui::TextToNumber(texts[6])};
-        const double scale = ui::TextToNumber(texts[5]);
+        const CircuitParameters p{command::TextToNumber(texts[0]), command::TextToNumber(texts[1]), command::TextToNumber(texts[2]),
+                                  command::TextToNumber(texts[3]), command::TextToNumber(texts[4]), command::TextToNumber(texts[6])};
+        const double scale = command::TextToNumber(texts[5]);
         const bool scaleRefused = scale > 20 || scale <= 0;
         // Accepted, but nothing is left of it in single precision: the plots refuse it.
         const bool scaleVanishes = !scaleRefused && static_cast<float>(scale) == 0;
@@ -138,9 +138,9 @@ void TestManyCommands::manyCommandsInARow()
             expected << QStringLiteral("ERROR DE ESCALA");
         const QImage left = pic1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage right = pic2->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const ui::FieldTexts typed{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]};
+        const command::FieldTexts typed{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]};
         if (scaleVanishes) {
-            expected << ui::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, p, typed);
+            expected << command::RunErrorMessage(plotting::RunTimeErrorKind::SurfaceFailure, p, typed);
         } else if (cancel) {
             QVERIFY2(watcher.cancelledAtMs > 0, qPrintable(context));
             VerifyAxes(left, foreground, scaleRefused ? 20.0 : scale);
@@ -148,7 +148,7 @@ void TestManyCommands::manyCommandsInARow()
         } else {
             const Computed computed = ComputedPoints(p);
             if (computed.fault)
-                expected << ui::RunErrorMessage(*computed.fault, p, typed);
+                expected << command::RunErrorMessage(*computed.fault, p, typed);
             int visible = 0;
             VerifyPicture(left, right, scaleRefused ? 20.0 : scale, p, foreground, &visible);
         }

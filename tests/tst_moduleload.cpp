@@ -15,13 +15,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "analysismodule.h"
+#include "analysis/analysismodule.h"
 #include "filebytes.h"
-#include "form1.h"
+#include "ui/form1.h"
 #include "modalwatcher.h"
-#include "modulefile.h"
-#include "moduleloader.h"
-#include "nativepath.h"
+#include "ui/modulefile.h"
+#include "ui/moduleloader.h"
+#include "output/nativepath.h"
 
 namespace {
 

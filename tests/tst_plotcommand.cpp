@@ -6,7 +6,7 @@
 #include "command/plotcommand.h"
 #include "recordingsurface.h"
 
-Q_DECLARE_METATYPE(ui::PlotMessage)
+Q_DECLARE_METATYPE(command::PlotMessage)
 
 // The one plot command that the window and the command line both run, on
 // recording surfaces: what it draws, what it says and what its record holds,
@@ -55,17 +55,17 @@ void TestPlotCommand::command()
     QFETCH(bool, completed);
     QFETCH(qlonglong, points);
 
-    ui::FieldTexts texts = ui::InitialFieldTexts();
+    command::FieldTexts texts = command::InitialFieldTexts();
     texts.scale = scale;
     texts.N = steps;
     Journal journal;
     RecordingSurface pic1(&journal), pic2(&journal);
     QStringList said;
-    QList<ui::PlotMessage> kinds;
+    QList<command::PlotMessage> kinds;
     bool drewOver = false;
     int failedAt = -1;
-    ui::PlotSite site;
-    site.show = [&](ui::PlotMessage kind, const QString& text) {
+    command::PlotSite site;
+    site.show = [&](command::PlotMessage kind, const QString& text) {
         said << text;
         kinds << kind;
     };
@@ -74,22 +74,22 @@ void TestPlotCommand::command()
     site.watch = [&](const auto& run) {
         // The record is current while the run lasts.
         QVERIFY(record.ReadParameters().has_value());
-        QCOMPARE(record.parameters.N, ui::ReadParameters(texts).N);
+        QCOMPARE(record.parameters.N, command::ReadParameters(texts).N);
         run([&](double n, double /*N*/) { return n != cancelAt; });
     };
     site.completed = [&](const simulation::CircuitParameters& parameters) {
         drewOver = true;
-        QCOMPARE(parameters.N, ui::ReadParameters(texts).N);
+        QCOMPARE(parameters.N, command::ReadParameters(texts).N);
     };
     site.failed = [&] { failedAt = static_cast<int>(said.size()); };
-    ui::RunPlotCommand(texts, pic1, pic2, site, record);
+    command::RunPlotCommand(texts, pic1, pic2, site, record);
 
     QCOMPARE(said.size(), messages.size());
     for (qsizetype k = 0; k < said.size(); ++k) {
         QVERIFY2(said[k].startsWith(messages[k]), qPrintable(said[k]));
-        QCOMPARE(kinds[k], said[k] == QLatin1String("ERROR DE ESCALA") ? ui::PlotMessage::ScaleRefused : ui::PlotMessage::RunError);
+        QCOMPARE(kinds[k], said[k] == QLatin1String("ERROR DE ESCALA") ? command::PlotMessage::ScaleRefused : command::PlotMessage::RunError);
     }
-    const bool faulted = !kinds.isEmpty() && kinds.back() == ui::PlotMessage::RunError;
+    const bool faulted = !kinds.isEmpty() && kinds.back() == command::PlotMessage::RunError;
     QCOMPARE(record.error.has_value(), faulted);
     // Brought to view before the message, once.
     QCOMPARE(failedAt, faulted ? static_cast<int>(said.size()) - 1 : -1);

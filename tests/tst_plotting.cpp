@@ -5,10 +5,10 @@
 
 #include <QtTest>
 
-#include "axes.h"
+#include "plotting/axes.h"
 #include "recordingsurface.h"
-#include "scalecheck.h"
-#include "viewport.h"
+#include "plotting/scalecheck.h"
+#include "plotting/viewport.h"
 
 using plotting::kRed;
 using plotting::PixelPoint;

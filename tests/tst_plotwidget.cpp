@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "axes.h"
+#include "plotting/axes.h"
 #include "plotexpectations.h"
-#include "plotsurface.h"
-#include "plotwidget.h"
-#include "viewport.h"
+#include "plotting/plotsurface.h"
+#include "ui/plotwidget.h"
+#include "plotting/viewport.h"
 
 namespace {
 

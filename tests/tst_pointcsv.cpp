@@ -15,13 +15,13 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
-#include "circuitrun.h"
-#include "nonfinite.h"
+#include "simulation/circuitrun.h"
+#include "output/nonfinite.h"
 #include "numericlocale.h"
-#include "pointcsv.h"
+#include "output/pointcsv.h"
 #include "recordingsurface.h"
-#include "runtimeerror.h"
-#include "thyristorcsv.h"
+#include "plotting/runtimeerror.h"
+#include "output/thyristorcsv.h"
 
 using output::CsvFormat;
 using output::PointCsvWriter;

@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include "filebytes.h"
-#include "form1.h"
+#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "programrun.h"

@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "command/resultnames.h"
-#include "plotreadout.h"
-#include "pointrecord.h"
-#include "viewport.h"
+#include "ui/plotreadout.h"
+#include "plotting/pointrecord.h"
+#include "plotting/viewport.h"
 
 using plotting::DrawnPoint;
 using plotting::PixelPoint;
@@ -260,7 +260,7 @@ void TestReadout::fileNames()
     QFETCH(std::optional<CircuitParameters>, parameters);
     QFETCH(QString, extension);
     QFETCH(QString, name);
-    QCOMPARE(output::ResultFileName(stem, parameters, extension), name);
+    QCOMPARE(command::ResultFileName(stem, parameters, extension), name);
 }
 
 QTEST_MAIN(TestReadout)

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "command/runerrormessage.h"
-#include "plotrecord.h"
+#include "output/plotrecord.h"
 
 using plotting::RunTimeErrorKind;
 using simulation::CircuitParameters;
@@ -109,8 +109,8 @@ void TestRunErrorMessage::wording()
     QFETCH(QStringList, says);
     QFETCH(QStringList, doesNotSay);
 
-    const ui::FieldTexts texts{typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6]};
-    const QString message = ui::RunErrorMessage(kind, p, texts);
+    const command::FieldTexts texts{typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6]};
+    const QString message = command::RunErrorMessage(kind, p, texts);
     QVERIFY2(message.startsWith(heading + QStringLiteral("\n\n")), qPrintable(message));
     for (const QString& part : says)
         QVERIFY2(message.contains(part), qPrintable(part + QStringLiteral(" not in: ") + message));
@@ -166,9 +166,9 @@ void TestRunErrorMessage::unstableStep()
     QFETCH(QString, steps);
     QFETCH(QStringList, says);
 
-    ui::FieldTexts texts = ui::InitialFieldTexts();
+    command::FieldTexts texts = command::InitialFieldTexts();
     texts.N = steps;
-    const QString warning = ui::UnstableStepWarning(record, texts);
+    const QString warning = command::UnstableStepWarning(record, texts);
     QCOMPARE(warning.isEmpty(), says.isEmpty());
     for (const QString& part : says)
         QVERIFY2(warning.contains(part), qPrintable(part + QStringLiteral(" not in: ") + warning));

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "filedialogwatcher.h"
-#include "savedialog.h"
+#include "ui/savedialog.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <QtTest>
 
 #include "filebytes.h"
-#include "nativepath.h"
-#include "pointexport.h"
+#include "output/nativepath.h"
+#include "output/pointexport.h"
 #include "programrun.h"
-#include "savefile.h"
+#include "output/savefile.h"
 #include "smalldisk.h"
 
 namespace {

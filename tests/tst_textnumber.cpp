@@ -81,10 +81,10 @@ void TestTextNumber::conversion()
     QFETCH(double, expected);
     QFETCH(int, consumed);
     const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
-    const double actual = ui::TextToNumber(view);
+    const double actual = command::TextToNumber(view);
     QCOMPARE(actual, expected);
     QCOMPARE(std::signbit(actual), std::signbit(expected));
-    const ui::NumberReading reading = ui::ReadNumber(view);
+    const command::NumberReading reading = command::ReadNumber(view);
     QCOMPARE(reading.value, actual);
     QCOMPARE(reading.consumed, static_cast<size_t>(consumed));
 }
@@ -103,9 +103,9 @@ void TestTextNumber::anyBytesAreSafe()
             c /= size;
         }
         const std::string_view view(text, sizeof text);
-        const double actual = ui::TextToNumber(view);
+        const double actual = command::TextToNumber(view);
         const auto [expected, expectedEnd] = ReferenceReadNumber(view);
-        const size_t end = ui::ReadNumber(view).consumed;
+        const size_t end = command::ReadNumber(view).consumed;
         if (actual != expected || std::signbit(actual) != std::signbit(expected) || end != expectedEnd)
             QFAIL(qPrintable(QStringLiteral("'%1' read %2 from %3 characters, expected %4 from %5")
                                  .arg(QString::fromLatin1(text, sizeof text))

@@ -14,8 +14,8 @@
 
 #include <QtTest>
 
-#include "analysis.h"
-#include "waveform.h"
+#include "thyristor/analysis.h"
+#include "thyristor/waveform.h"
 
 using thyristor::Circuit;
 using thyristor::Conduction;

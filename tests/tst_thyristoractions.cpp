@@ -26,10 +26,10 @@
 #include "filebytes.h"
 #include "filedialogwatcher.h"
 #include "findcontrol.h"
-#include "form1.h"
+#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
-#include "plotwidget.h"
+#include "ui/plotwidget.h"
 #include "untilexit.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <QtTest>
 
-#include "analysis.h"
+#include "thyristor/analysis.h"
 
 using Real = boost::multiprecision::cpp_bin_float_50;
 using thyristor::Circuit;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysis.h"
+#include "thyristor/analysis.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
-#include "converter.h"
-#include "harmonics.h"
-#include "steadystate.h"
+#include "thyristor/converter.h"
+#include "thyristor/harmonics.h"
+#include "thyristor/steadystate.h"
 
 namespace thyristor {
 

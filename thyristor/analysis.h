@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "circuit.h"
+#include "thyristor/circuit.h"
 
 namespace thyristor {
 

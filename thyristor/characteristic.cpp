@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysis.h"
+#include "thyristor/analysis.h"
 
 #include <cmath>
 #include <string>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "circuit.h"
+#include "thyristor/circuit.h"
 
 #include <array>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 
-#include "degrees.h"
+#include "thyristor/degrees.h"
 
 namespace thyristor {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "converter.h"
+#include "thyristor/converter.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "degrees.h"
+#include "thyristor/degrees.h"
 
 namespace thyristor {
 

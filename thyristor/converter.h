@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "analysis.h"
-#include "circuit.h"
-#include "piecewise.h"
+#include "thyristor/analysis.h"
+#include "thyristor/circuit.h"
+#include "thyristor/piecewise.h"
 
 namespace thyristor {
 

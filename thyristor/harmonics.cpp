@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "harmonics.h"
+#include "thyristor/harmonics.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "converter.h"
+#include "thyristor/converter.h"
 
 namespace thyristor {
 

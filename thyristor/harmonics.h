@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "circuit.h"
+#include "thyristor/circuit.h"
 
 namespace thyristor {
 

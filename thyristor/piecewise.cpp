@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "piecewise.h"
+#include "thyristor/piecewise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
-#include "steadystate.h"
+#include "thyristor/steadystate.h"
 
 namespace thyristor {
 

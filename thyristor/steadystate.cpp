@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "steadystate.h"
+#include "thyristor/steadystate.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
-#include "degrees.h"
+#include "thyristor/degrees.h"
 
 namespace thyristor {
 

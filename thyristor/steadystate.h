@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "circuit.h"
+#include "thyristor/circuit.h"
 
 namespace thyristor {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "waveform.h"
+#include "thyristor/waveform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
-#include "degrees.h"
+#include "thyristor/degrees.h"
 
 namespace thyristor {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "analysis.h"
-#include "circuit.h"
-#include "converter.h"
-#include "steadystate.h"
+#include "thyristor/analysis.h"
+#include "thyristor/circuit.h"
+#include "thyristor/converter.h"
+#include "thyristor/steadystate.h"
 
 namespace thyristor {
 

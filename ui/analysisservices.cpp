@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "analysisservices.h"
+#include "ui/analysisservices.h"
 
 #include <utility>
 
 #include <QMessageBox>
 
 #include "command/programinfo.h"
-#include "helpwindow.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "ui/helpwindow.h"
+#include "ui/savedialog.h"
+#include "output/savefile.h"
 
 namespace ui {
 
@@ -30,7 +30,7 @@ std::optional<QString> SaveForTheWindow(const QString& path, const analysis::Sav
         return QString::fromUtf8(error.what());
     }
     if (!saved.notice.isEmpty())
-        QMessageBox::warning(savingWindow(), ProgramName(), saved.notice);
+        QMessageBox::warning(savingWindow(), command::ProgramName(), saved.notice);
     return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ analysis::WindowServices AnalysisServices(QWidget* mainWindow, std::function<QWi
         return SaveForTheWindow(path, write, savingWindow);
     };
     const auto help = [mainWindow](QWidget*, const QString& heading) { ShowGuide(mainWindow, heading); };
-    return {AskSaveFileName, ProgramName(), save, help};
+    return {AskSaveFileName, command::ProgramName(), save, help};
 }
 
 } // namespace ui

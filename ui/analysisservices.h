@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "windowservices.h"
+#include "analysis/windowservices.h"
 
 class QWidget;
 

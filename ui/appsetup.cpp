@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "appsetup.h"
+#include "ui/appsetup.h"
 
 #include <QApplication>
 #include <QImageReader>

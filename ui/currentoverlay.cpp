@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "currentoverlay.h"
+#include "ui/currentoverlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "command/commandcircuit.h"
-#include "waveform.h"
+#include "thyristor/waveform.h"
 
 namespace ui {
 
@@ -23,7 +23,7 @@ int OverlaySegments(double frequency)
 void DrawThyristorCurrent(const simulation::CircuitParameters& command,
                           std::initializer_list<plotting::PlotSurface*> surfaces)
 {
-    const thyristor::Waveform wave(analysis::CircuitOf(command, command.alpha, false));
+    const thyristor::Waveform wave(command::CircuitOf(command, command.alpha, false));
     const int segments = OverlaySegments(command.f);
     std::vector<float> t(static_cast<std::size_t>(segments) + 1);
     std::vector<float> i(t.size());

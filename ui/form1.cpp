@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "form1.h"
+#include "ui/form1.h"
 
 #include <array>
 #include <utility>
@@ -13,22 +13,22 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "command/fieldtexts.h"
 #include "command/plotcommand.h"
 #include "command/programinfo.h"
 #include "command/resultnames.h"
 #include "command/runerrormessage.h"
-#include "fieldcheck.h"
-#include "helpwindow.h"
-#include "longrunprogress.h"
-#include "plotmenu.h"
-#include "plotreadout.h"
-#include "plotwidget.h"
-#include "pointexportdialog.h"
-#include "thyristoractions.h"
-#include "windowactions.h"
-#include "windowshortcuts.h"
+#include "analysis/fieldcheck.h"
+#include "ui/helpwindow.h"
+#include "ui/longrunprogress.h"
+#include "ui/plotmenu.h"
+#include "ui/plotreadout.h"
+#include "ui/plotwidget.h"
+#include "ui/pointexportdialog.h"
+#include "ui/thyristoractions.h"
+#include "ui/windowactions.h"
+#include "ui/windowshortcuts.h"
 
 namespace ui {
 
@@ -64,18 +64,18 @@ constexpr std::array<FieldPlace, 7> kFieldPlaces = {{
 // The fields before the two commands in the tab order; «Iteraciones» comes after them.
 constexpr std::size_t kFieldsBeforeCommands = 6;
 constexpr std::size_t kStepsField = 6;
-static_assert(kPlotFields[kStepsField].text == &FieldTexts::N);
+static_assert(command::kPlotFields[kStepsField].text == &command::FieldTexts::N);
 
 // Empty until the fonts are fitted: a line edit lays its text out again with
 // every change of font, and each layout loads the glyphs of that size.
-QLineEdit* Field(QWidget* parent, const FieldEntry<FieldTexts>& field, const FieldPlace& place)
+QLineEdit* Field(QWidget* parent, const command::FieldEntry<command::FieldTexts>& field, const FieldPlace& place)
 {
     auto* edit = Place(new QLineEdit(parent), field.objectName, place.left, place.top, 615, 285);
     edit->setMaxLength(field.longestText);
     return edit;
 }
 
-QLabel* Caption(QWidget* parent, const FieldEntry<FieldTexts>& field, const FieldPlace& place)
+QLabel* Caption(QWidget* parent, const command::FieldEntry<command::FieldTexts>& field, const FieldPlace& place)
 {
     return Place(new QLabel(QLatin1String(field.caption), parent), place.captionName, place.captionLeft,
                  place.captionTop, place.captionWidth, 255);
@@ -144,9 +144,9 @@ Form1::Form1(Use use, QWidget* parent)
     // The fields' first texts, in the fonts just chosen.
     Text1->setText(Instructions());
     Text1->setCursorPosition(0);
-    const FieldTexts initial = InitialFieldTexts();
+    const command::FieldTexts initial = command::InitialFieldTexts();
     for (std::size_t k = 0; k < m_fields.size(); ++k)
-        m_fields[k]->setText(initial.*kPlotFields[k].text);
+        m_fields[k]->setText(initial.*command::kPlotFields[k].text);
     Wire(use);
 }
 
@@ -168,14 +168,14 @@ void Form1::LayOut()
     Pic2 = Place(new PlotWidget(plotSize, this), "Pic2", 5880, 1320, 5535, 4695);
 
     for (std::size_t k = 0; k < kFieldsBeforeCommands; ++k)
-        m_captions[k] = Caption(this, kPlotFields[k], kFieldPlaces[k]);
+        m_captions[k] = Caption(this, command::kPlotFields[k], kFieldPlaces[k]);
     for (std::size_t k = 0; k < kFieldsBeforeCommands; ++k)
-        m_fields[k] = Field(this, kPlotFields[k], kFieldPlaces[k]);
+        m_fields[k] = Field(this, command::kPlotFields[k], kFieldPlaces[k]);
     OnGraficar = Button(this, "OnGraficar", QStringLiteral("Graficar"), 7560);
     OnSalir = Button(this, "OnSalir", QStringLiteral("Salir"), 9000);
     for (std::size_t k = kFieldsBeforeCommands; k < m_fields.size(); ++k) {
-        m_fields[k] = Field(this, kPlotFields[k], kFieldPlaces[k]);
-        m_captions[k] = Caption(this, kPlotFields[k], kFieldPlaces[k]);
+        m_fields[k] = Field(this, command::kPlotFields[k], kFieldPlaces[k]);
+        m_captions[k] = Caption(this, command::kPlotFields[k], kFieldPlaces[k]);
     }
     Label8 = Heading(this, "Label8", QStringLiteral("Firing Delay Angle"), 360);
     Label9 = Heading(this, "Label9", QStringLiteral("Conducting Angle"), 6000);
@@ -199,10 +199,10 @@ void Form1::Wire(Use use)
     QList<QLineEdit*> finite;
     for (std::size_t k = 0; k < m_fields.size(); ++k) {
         connect(m_fields[k], &QLineEdit::returnPressed, OnGraficar, &QPushButton::click);
-        if (kPlotFields[k].finiteOnly)
+        if (command::kPlotFields[k].finiteOnly)
             finite.append(m_fields[k]);
     }
-    m_fieldCheck = new FieldCheck({m_fields.begin(), m_fields.end()}, finite, this);
+    m_fieldCheck = new analysis::FieldCheck({m_fields.begin(), m_fields.end()}, finite, this);
 
     connect(OnGraficar, &QPushButton::clicked, this, &Form1::OnGraficar_Click);
     connect(OnSalir, &QPushButton::clicked, this, &Form1::OnSalir_Click);
@@ -227,7 +227,7 @@ void Form1::Wire(Use use)
     }
     // An image of the whole window on Ctrl+S.
     CreateWindowImageAction(this, [this] {
-        return output::ResultFileName(QStringLiteral("ventana"), m_lastPlot ? m_lastPlot->ReadParameters() : std::nullopt, QStringLiteral("png"));
+        return command::ResultFileName(QStringLiteral("ventana"), m_lastPlot ? m_lastPlot->ReadParameters() : std::nullopt, QStringLiteral("png"));
     });
 }
 
@@ -238,7 +238,7 @@ void Form1::AttachPlotTools()
     const std::pair<PlotWidget*, QString> plots[] = {{Pic1, QStringLiteral("disparo")}, {Pic2, QStringLiteral("conduccion")}};
     for (const auto& [pic, stem] : plots) {
         AttachPlotMenu(
-            pic, [this, stem = stem] { return output::ResultFileName(stem, m_plotted, QStringLiteral("png")); }, windowActions);
+            pic, [this, stem = stem] { return command::ResultFileName(stem, m_plotted, QStringLiteral("png")); }, windowActions);
         AttachReadout(pic, [this] { return m_plotted; });
     }
     RouteMenuKeyToPlots(this);
@@ -254,10 +254,10 @@ void Form1::SetPointSink(simulation::PointSink* points)
     m_pointSink = points;
 }
 
-void Form1::TypeTexts(const FieldTexts& texts)
+void Form1::TypeTexts(const command::FieldTexts& texts)
 {
     for (std::size_t k = 0; k < m_fields.size(); ++k) {
-        if (const QString& text = texts.*kPlotFields[k].text; m_fields[k]->text() != text)
+        if (const QString& text = texts.*command::kPlotFields[k].text; m_fields[k]->text() != text)
             m_fields[k]->setText(text);
     }
 }
@@ -267,11 +267,11 @@ void Form1::PressGraficar()
     OnGraficar->click();
 }
 
-FieldTexts Form1::Texts() const
+command::FieldTexts Form1::Texts() const
 {
-    FieldTexts texts;
+    command::FieldTexts texts;
     for (std::size_t k = 0; k < m_fields.size(); ++k)
-        texts.*kPlotFields[k].text = m_fields[k]->text();
+        texts.*command::kPlotFields[k].text = m_fields[k]->text();
     return texts;
 }
 
@@ -284,7 +284,7 @@ void Form1::ExportPoints()
 
 simulation::CircuitParameters Form1::ReadFields() const
 {
-    return ReadParameters(Texts());
+    return command::ReadParameters(Texts());
 }
 
 void Form1::FitFonts()
@@ -320,7 +320,7 @@ void Form1::ShowMessage(QMessageBox::Icon icon, const QString& text)
         m_messageHandler(text);
         return;
     }
-    QMessageBox box(icon, ProgramName(), text, QMessageBox::Ok, this);
+    QMessageBox box(icon, command::ProgramName(), text, QMessageBox::Ok, this);
     // The command waits for the user here, so the pointer should not say busy.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
@@ -335,9 +335,9 @@ void Form1::OnGraficar_Click()
     const WaitCursor busy;
     m_lastPlot.emplace();
     m_exportPoints->setEnabled(true);
-    PlotSite site;
-    site.show = [this](PlotMessage kind, const QString& text) {
-        ShowMessage(kind == PlotMessage::RunError ? QMessageBox::Warning : QMessageBox::NoIcon, text);
+    command::PlotSite site;
+    site.show = [this](command::PlotMessage kind, const QString& text) {
+        ShowMessage(kind == command::PlotMessage::RunError ? QMessageBox::Warning : QMessageBox::NoIcon, text);
     };
     site.watch = [this](const auto& run) {
         m_plotted = m_lastPlot->parameters;
@@ -351,9 +351,9 @@ void Form1::OnGraficar_Click()
         Pic1->Flush();
         Pic2->Flush();
     };
-    RunPlotCommand(Texts(), *Pic1, *Pic2, site, *m_lastPlot);
+    command::RunPlotCommand(Texts(), *Pic1, *Pic2, site, *m_lastPlot);
     // A step beyond the method's stability is the steps' field's to show, as a text read in part is.
-    m_fieldCheck->MarkUnread({{m_fields[kStepsField], UnstableStepWarning(*m_lastPlot, Texts())}});
+    m_fieldCheck->MarkUnread({{m_fields[kStepsField], command::UnstableStepWarning(*m_lastPlot, Texts())}});
     if (const auto read = m_lastPlot->ReadParameters())
         m_thyristor->Follow(*read);
 }

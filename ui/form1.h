@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "circuitparameters.h"
-#include "plotrecord.h"
+#include "simulation/circuitparameters.h"
+#include "output/plotrecord.h"
 
 class QAction;
 class QGroupBox;
@@ -18,12 +18,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace analysis {
+class FieldCheck;
+}
+
+namespace command {
+struct FieldTexts;
+}
+
 namespace ui {
 
-class FieldCheck;
 class PlotWidget;
 class ThyristorActions;
-struct FieldTexts;
 
 // The program's only window: instructions, the two plots with their headings,
 // the seven captioned fields and the two commands.
@@ -51,7 +57,7 @@ public:
     void SetPointSink(simulation::PointSink* points);
     // The fields hold these texts, as if typed in: a field whose text is
     // already that is left as it is.
-    void TypeTexts(const FieldTexts& texts);
+    void TypeTexts(const command::FieldTexts& texts);
     // "Graficar" pressed, as by the user.
     void PressGraficar();
 
@@ -67,7 +73,7 @@ private:
     void AttachPlotTools();
     // The six circuit fields as the plot command reads them.
     simulation::CircuitParameters ReadFields() const;
-    FieldTexts Texts() const;
+    command::FieldTexts Texts() const;
 
     QGroupBox* Frame1;
     QLineEdit* Text1;
@@ -81,7 +87,7 @@ private:
     QPushButton* OnSalir;
     QLabel* Label8;
     QLabel* Label9;
-    FieldCheck* m_fieldCheck;
+    analysis::FieldCheck* m_fieldCheck;
 
     QAction* m_exportPoints;
     ThyristorActions* m_thyristor;

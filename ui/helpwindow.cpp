@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "helpwindow.h"
+#include "ui/helpwindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "imageexport.h"
+#include "ui/imageexport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,8 +8,8 @@
 #include <QMessageBox>
 
 #include "command/programinfo.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "ui/savedialog.h"
+#include "output/savefile.h"
 
 namespace ui {
 
@@ -31,7 +31,7 @@ void SaveImageAs(QWidget* parent, const QImage& image, const QString& proposedNa
         message = QString::fromUtf8(error.what());
     }
     if (!message.isEmpty())
-        QMessageBox::warning(parent, ProgramName(), message);
+        QMessageBox::warning(parent, command::ProgramName(), message);
 }
 
 } // namespace ui

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "longrunprogress.h"
+#include "ui/longrunprogress.h"
 
 #include <cmath>
 
@@ -132,7 +132,7 @@ void LongRunProgress::ShowProgress(double n, double N)
     if (!m_dialog) {
         m_dialog = std::make_unique<QProgressDialog>(
             m_task + QStringLiteral("…"), QStringLiteral("Cancelar"), 0, kSteps, m_window);
-        m_dialog->setWindowTitle(ProgramName());
+        m_dialog->setWindowTitle(command::ProgramName());
         // Not modal: a modal dialog would make the toolkit drop the window's
         // close request. The event filter holds the window's input instead.
         m_dialog->setWindowModality(Qt::NonModal);
@@ -147,11 +147,11 @@ void LongRunProgress::ShowProgress(double n, double N)
             QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     }
     if (std::isfinite(N) && N >= 1) {
-        m_dialog->setLabelText(QStringLiteral("%1: paso %2 de %3").arg(m_task, StepCount(n), StepCount(N)));
+        m_dialog->setLabelText(QStringLiteral("%1: paso %2 de %3").arg(m_task, command::StepCount(n), command::StepCount(N)));
         m_dialog->setValue(static_cast<int>(std::fmin(n / N, 1.0) * kSteps));
     } else {
         // No end in sight: a busy indicator.
-        m_dialog->setLabelText(QStringLiteral("%1: paso %2").arg(m_task, StepCount(n)));
+        m_dialog->setLabelText(QStringLiteral("%1: paso %2").arg(m_task, command::StepCount(n)));
         m_dialog->setRange(0, 0);
         m_dialog->setValue(0);
     }

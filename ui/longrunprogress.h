@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "circuitrun.h"
+#include "simulation/circuitrun.h"
 #include "command/stepcount.h"
 
 class QProgressDialog;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "modulefile.h"
+#include "ui/modulefile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "nativepath.h"
-#include "systemerror.h"
+#include "output/nativepath.h"
+#include "output/systemerror.h"
 
 namespace ui {
 

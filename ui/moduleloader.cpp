@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "moduleloader.h"
+#include "ui/moduleloader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 
-#include "analysismodule.h"
-#include "modulefile.h"
-#include "nativepath.h"
+#include "analysis/analysismodule.h"
+#include "ui/modulefile.h"
+#include "output/nativepath.h"
 
 namespace ui {
 

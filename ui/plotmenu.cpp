@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "plotmenu.h"
+#include "ui/plotmenu.h"
 
 #include <utility>
 
@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QToolTip>
 
-#include "imageexport.h"
-#include "plotwidget.h"
+#include "ui/imageexport.h"
+#include "ui/plotwidget.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "plotreadout.h"
+#include "ui/plotreadout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "plotwidget.h"
-#include "shortesttext.h"
+#include "ui/plotwidget.h"
+#include "output/shortesttext.h"
 
 namespace ui {
 

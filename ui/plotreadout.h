@@ -8,9 +8,9 @@
 #include <QPointF>
 #include <QString>
 
-#include "circuitparameters.h"
-#include "pointrecord.h"
-#include "viewport.h"
+#include "simulation/circuitparameters.h"
+#include "plotting/pointrecord.h"
+#include "plotting/viewport.h"
 
 namespace ui {
 

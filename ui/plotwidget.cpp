@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "plotwidget.h"
+#include "ui/plotwidget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "axes.h"
-#include "runtimeerror.h"
+#include "plotting/axes.h"
+#include "plotting/runtimeerror.h"
 
 namespace ui {
 

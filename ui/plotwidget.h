@@ -11,9 +11,9 @@
 #include <QStaticText>
 #include <QWidget>
 
-#include "plotsurface.h"
-#include "pointrecord.h"
-#include "viewport.h"
+#include "plotting/plotsurface.h"
+#include "plotting/pointrecord.h"
+#include "plotting/viewport.h"
 
 namespace ui {
 

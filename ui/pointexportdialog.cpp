@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pointexportdialog.h"
+#include "ui/pointexportdialog.h"
 
 #include "command/resultnames.h"
-#include "longrunprogress.h"
-#include "pointexport.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "ui/longrunprogress.h"
+#include "output/pointexport.h"
+#include "ui/savedialog.h"
+#include "output/savefile.h"
 
 namespace ui {
 
@@ -24,7 +24,7 @@ void AskAndExportPoints(QWidget* parent, const output::PlotRecord& record,
     static QString filter = kPlainFilter;
     // A command stopped before its run never read the fields to name the file after.
     const QString path = AskSaveFileName(parent, QStringLiteral("Exportar puntos"),
-                                         output::ResultFileName(QStringLiteral("corriente"), record.ReadParameters(), QStringLiteral("csv")),
+                                         command::ResultFileName(QStringLiteral("corriente"), record.ReadParameters(), QStringLiteral("csv")),
                                          kPlainFilter + QStringLiteral(";;") + kSpreadsheetFilter, &filter);
     if (path.isEmpty())
         return;

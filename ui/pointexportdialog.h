@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "plotrecord.h"
+#include "output/plotrecord.h"
 
 class QObject;
 class QWidget;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "savedialog.h"
+#include "ui/savedialog.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 
 #include "command/programinfo.h"
-#include "nativepath.h"
+#include "output/nativepath.h"
 
 namespace ui {
 
@@ -82,7 +82,7 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
         return chosen;
     LastFolder() = QFileInfo(chosen).absolutePath();
     if (const QString kind = NotAFile(chosen); !kind.isEmpty()) {
-        QMessageBox::warning(parent, ProgramName(),
+        QMessageBox::warning(parent, command::ProgramName(),
                              QStringLiteral("No se puede guardar en «%1»: es %2, no un archivo.")
                                  .arg(QDir::toNativeSeparators(chosen), kind));
         return {};

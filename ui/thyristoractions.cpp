@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "thyristoractions.h"
+#include "ui/thyristoractions.h"
 
 #include <utility>
 
@@ -8,12 +8,12 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "analysismodule.h"
-#include "analysisservices.h"
-#include "circuit.h"
+#include "analysis/analysismodule.h"
+#include "ui/analysisservices.h"
+#include "thyristor/circuit.h"
 #include "command/programinfo.h"
-#include "currentoverlay.h"
-#include "moduleloader.h"
+#include "ui/currentoverlay.h"
+#include "ui/moduleloader.h"
 
 namespace ui {
 
@@ -41,7 +41,7 @@ void ThyristorActions::Open()
         try {
             m_module = &LoadAnalysisModule(AnalysisModulePath());
         } catch (const ModuleError& error) {
-            QMessageBox::warning(m_window, ProgramName(), QString::fromStdString(error.what()));
+            QMessageBox::warning(m_window, command::ProgramName(), QString::fromStdString(error.what()));
             return;
         }
         m_analysisWindow = m_module->createWindow(AnalysisServices(m_window, [this] { return m_analysisWindow; }), m_window);

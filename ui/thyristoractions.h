@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "circuitparameters.h"
+#include "simulation/circuitparameters.h"
 
 class QAction;
 class QWidget;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "windowactions.h"
+#include "ui/windowactions.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <QWidget>
 
 #include "command/programinfo.h"
-#include "imageexport.h"
+#include "ui/imageexport.h"
 
 namespace ui {
 
@@ -16,13 +16,13 @@ QAction* CreateAboutAction(QWidget* window)
     auto* about = new QAction(QStringLiteral("Acerca de…"), window);
     about->setObjectName(QStringLiteral("about"));
     QObject::connect(about, &QAction::triggered, window, [window] {
-        QMessageBox::about(window, QStringLiteral("Acerca de %1").arg(ProgramName()),
+        QMessageBox::about(window, QStringLiteral("Acerca de %1").arg(command::ProgramName()),
                            QStringLiteral("%1\nVersión %2\n\n"
                                           "Estudio de un circuito RL controlado por SCR: ángulo de "
                                           "disparo y ángulo de conducción.\n\n"
                                           "Licencia: GPL-3.0-or-later (licencia pública general de GNU, "
                                           "versión 3 o posterior).")
-                               .arg(ProgramName(), ProgramVersion()));
+                               .arg(command::ProgramName(), command::ProgramVersion()));
     });
     return about;
 }

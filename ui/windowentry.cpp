@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "windowentry.h"
+#include "ui/windowentry.h"
 
 #include <QImage>
 #include <QTimer>
 
 #include "command/fieldtexts.h"
-#include "form1.h"
+#include "ui/form1.h"
 
 namespace ui {
 
-output::PlotRecord PlotInWindow(const FieldTexts& texts, simulation::PointSink* points,
+output::PlotRecord PlotInWindow(const command::FieldTexts& texts, simulation::PointSink* points,
                                 const std::function<void(const QString&)>& showMessage, QImage& image)
 {
     Form1 window(Form1::Use::Batch);
@@ -25,7 +25,7 @@ output::PlotRecord PlotInWindow(const FieldTexts& texts, simulation::PointSink* 
     return *window.lastPlot();
 }
 
-void StartWindow(Form1& window, const FieldTexts& texts, bool plot)
+void StartWindow(Form1& window, const command::FieldTexts& texts, bool plot)
 {
     window.TypeTexts(texts);
     window.show();

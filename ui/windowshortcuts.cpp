@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "windowshortcuts.h"
+#include "ui/windowshortcuts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "fieldcheck.h"
+#include "analysis/fieldcheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
-namespace ui {
+namespace analysis {
 
 namespace {
 
@@ -89,7 +89,7 @@ void FieldCheck::MarkUnread(const QHash<QLineEdit*, QString>& warnings)
 
 void FieldCheck::Update(QLineEdit* field)
 {
-    QStringList reasons{UnreadReason(field->text(), m_finite.contains(field) ? FieldNeeds::FiniteNumber : FieldNeeds::AnyNumber),
+    QStringList reasons{command::UnreadReason(field->text(), m_finite.contains(field) ? command::FieldNeeds::FiniteNumber : command::FieldNeeds::AnyNumber),
                         m_warnings.value(field)};
     reasons.removeAll(QString());
     if (reasons.isEmpty()) {
@@ -119,4 +119,4 @@ void FieldCheck::Unmark(QLineEdit* field)
     field->setAccessibleDescription({});
 }
 
-} // namespace ui
+} // namespace analysis

@@ -14,7 +14,7 @@
 
 class QLineEdit;
 
-namespace ui {
+namespace analysis {
 
 // The background of a field whose text was not read whole, under dark text.
 inline const QColor kUnreadColour(255, 220, 160);
@@ -54,4 +54,4 @@ private:
     QHash<QLineEdit*, QString> m_warnings; // the last command's, none empty
 };
 
-} // namespace ui
+} // namespace analysis
