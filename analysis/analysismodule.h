@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "simulation/circuitparameters.h"
 #include "analysis/commandsource.h"
 #include "analysis/windowservices.h"
+#include "simulation/circuitparameters.h"
 
 class QWidget;
 

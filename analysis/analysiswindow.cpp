@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
@@ -29,23 +28,23 @@
 #include "analysis/anglecontrol.h"
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
-#include "command/commandcircuit.h"
 #include "analysis/fieldcheck.h"
-#include "thyristor/harmonics.h"
 #include "analysis/figure.h"
 #include "analysis/gatestrip.h"
 #include "analysis/marks.h"
-#include "output/nonfinite.h"
 #include "analysis/quantitiestable.h"
 #include "analysis/report.h"
-#include "command/resultnames.h"
 #include "analysis/schematic.h"
-#include "output/shortesttext.h"
 #include "analysis/spectrumchart.h"
-#include "command/textnumber.h"
-#include "output/thyristorcsv.h"
 #include "analysis/waveformchart.h"
 #include "analysis/waveformcursor.h"
+#include "command/commandcircuit.h"
+#include "command/resultnames.h"
+#include "command/textnumber.h"
+#include "output/nonfinite.h"
+#include "output/shortesttext.h"
+#include "output/thyristorcsv.h"
+#include "thyristor/harmonics.h"
 
 namespace analysis {
 

@@ -10,13 +10,13 @@
 
 #include <QWidget>
 
-#include "thyristor/analysis.h"
-#include "simulation/circuitparameters.h"
-#include "thyristor/harmonics.h"
 #include "analysis/commandsource.h"
-#include "output/pointcsv.h"
-#include "thyristor/waveform.h"
 #include "analysis/windowservices.h"
+#include "output/pointcsv.h"
+#include "simulation/circuitparameters.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "thyristor/waveform.h"
 
 class QChartView;
 class QIODevice;

@@ -12,10 +12,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "command/commandcircuit.h"
 #include "analysis/fieldcheck.h"
-#include "output/shortesttext.h"
+#include "command/commandcircuit.h"
 #include "command/textnumber.h"
+#include "output/shortesttext.h"
 
 namespace analysis {
 

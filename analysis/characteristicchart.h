@@ -9,8 +9,8 @@
 
 #include <QChart>
 
-#include "thyristor/analysis.h"
 #include "analysis/marks.h"
+#include "thyristor/analysis.h"
 
 class QGraphicsEllipseItem;
 class QGraphicsLineItem;

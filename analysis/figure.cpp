@@ -19,9 +19,9 @@
 
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
+#include "analysis/waveformchart.h"
 #include "output/pngwrite.h"
 #include "thyristor/waveform.h"
-#include "analysis/waveformchart.h"
 
 namespace analysis {
 

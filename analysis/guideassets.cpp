@@ -14,9 +14,9 @@
 #include <QLayout>
 #include <QRegularExpression>
 
-#include "thyristor/circuit.h"
 #include "analysis/quantitiestable.h"
 #include "analysis/schematic.h"
+#include "thyristor/circuit.h"
 
 namespace {
 

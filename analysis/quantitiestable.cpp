@@ -15,9 +15,9 @@
 #include <QSet>
 #include <QStyle>
 
-#include "thyristor/analysis.h"
 #include "analysis/marks.h"
 #include "output/shortesttext.h"
+#include "thyristor/analysis.h"
 
 namespace analysis {
 

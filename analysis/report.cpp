@@ -14,8 +14,8 @@
 #include "analysis/chartlook.h"
 #include "analysis/figure.h"
 #include "analysis/schematic.h"
-#include "thyristor/waveform.h"
 #include "analysis/waveformchart.h"
+#include "thyristor/waveform.h"
 
 namespace analysis {
 

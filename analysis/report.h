@@ -8,9 +8,9 @@
 #include <QList>
 #include <QStringList>
 
-#include "thyristor/harmonics.h"
 #include "analysis/spectrumchart.h"
 #include "analysis/windowservices.h"
+#include "thyristor/harmonics.h"
 
 class QPainter;
 

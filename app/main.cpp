@@ -4,16 +4,16 @@
 
 #include <QApplication>
 
-#include "ui/appsetup.h"
+#include "app/fontwarmup.h"
+#include "app/heldstartmessages.h"
+#include "app/standarddescriptors.h"
 #include "cli/batchrun.h"
 #include "cli/commandline.h"
+#include "cli/nodisplay.h"
 #include "cli/parse.h"
 #include "cli/startup.h"
-#include "app/fontwarmup.h"
+#include "ui/appsetup.h"
 #include "ui/form1.h"
-#include "app/heldstartmessages.h"
-#include "cli/nodisplay.h"
-#include "app/standarddescriptors.h"
 #include "ui/windowentry.h"
 
 int main(int argc, char* argv[])

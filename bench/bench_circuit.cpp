@@ -11,11 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "output/pointcsv.h"
 #include "simulation/circuitrun.h"
+#include "simulation/vectorstate.h"
 #include "ui/form1.h"
 #include "offscreenmain.h"
-#include "output/pointcsv.h"
-#include "simulation/vectorstate.h"
 
 namespace {
 

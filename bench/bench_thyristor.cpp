@@ -10,9 +10,9 @@
 
 #include <QBuffer>
 
+#include "output/thyristorcsv.h"
 #include "thyristor/analysis.h"
 #include "thyristor/harmonics.h"
-#include "output/thyristorcsv.h"
 #include "thyristor/waveform.h"
 
 namespace {

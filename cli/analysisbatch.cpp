@@ -10,18 +10,18 @@
 #include <QCommandLineParser>
 #include <QIODevice>
 
-#include "thyristor/analysis.h"
 #include "cli/batchprogress.h"
+#include "cli/commandline.h"
+#include "cli/outputpath.h"
 #include "command/commandcircuit.h"
 #include "command/fieldtexts.h"
 #include "command/partreading.h"
 #include "command/textnumber.h"
-#include "cli/commandline.h"
-#include "thyristor/harmonics.h"
 #include "output/nonfinite.h"
-#include "cli/outputpath.h"
 #include "output/savefile.h"
 #include "output/thyristorcsv.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
 #include "thyristor/waveform.h"
 
 namespace cli {

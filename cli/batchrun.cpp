@@ -10,16 +10,16 @@
 #include <QImage>
 
 #include "cli/analysisbatch.h"
+#include "cli/outputpath.h"
+#include "cli/outputwriting.h"
+#include "cli/startup.h"
 #include "command/fieldtexts.h"
 #include "command/plotcommand.h"
 #include "command/runerrormessage.h"
-#include "plotting/nodrawing.h"
-#include "cli/outputpath.h"
-#include "cli/outputwriting.h"
 #include "output/pngwrite.h"
 #include "output/pointexport.h"
 #include "output/savefile.h"
-#include "cli/startup.h"
+#include "plotting/nodrawing.h"
 
 namespace cli {
 

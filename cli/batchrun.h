@@ -8,10 +8,10 @@
 #include <QPair>
 #include <QString>
 
-#include "simulation/circuitrun.h"
-#include "command/fieldtexts.h"
 #include "cli/commandline.h"
+#include "command/fieldtexts.h"
 #include "output/plotrecord.h"
+#include "simulation/circuitrun.h"
 
 class QIODevice;
 class QImage;

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "output/pointcsv.h"
 #include "thyristor/analysis.h"
 #include "thyristor/circuit.h"
-#include "output/pointcsv.h"
 
 namespace cli {
 

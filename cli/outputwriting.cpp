@@ -7,8 +7,8 @@
 
 #include <fcntl.h>
 
-#include "output/nativepath.h"
 #include "cli/outputpath.h"
+#include "output/nativepath.h"
 #include "output/savefile.h"
 
 namespace cli {

@@ -8,11 +8,11 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "cli/options.h"
+#include "cli/outputpath.h"
 #include "command/partreading.h"
 #include "command/programinfo.h"
 #include "output/nativepath.h"
-#include "cli/options.h"
-#include "cli/outputpath.h"
 
 namespace cli {
 

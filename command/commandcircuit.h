@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "thyristor/circuit.h"
 #include "simulation/circuitparameters.h"
+#include "thyristor/circuit.h"
 
 namespace command {
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringView>
 
-#include "simulation/circuitparameters.h"
 #include "command/fieldentry.h"
+#include "simulation/circuitparameters.h"
 
 namespace command {
 

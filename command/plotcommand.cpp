@@ -2,9 +2,9 @@
 
 #include "command/plotcommand.h"
 
-#include "plotting/axes.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
+#include "plotting/axes.h"
 #include "plotting/runtimeerror.h"
 #include "plotting/scalecheck.h"
 

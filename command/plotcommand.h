@@ -6,10 +6,10 @@
 
 #include <QString>
 
-#include "simulation/circuitrun.h"
 #include "command/fieldtexts.h"
 #include "output/plotrecord.h"
 #include "plotting/plotsurface.h"
+#include "simulation/circuitrun.h"
 
 namespace command {
 

@@ -4,10 +4,10 @@
 
 #include <QString>
 
-#include "simulation/circuitparameters.h"
 #include "command/fieldtexts.h"
 #include "output/plotrecord.h"
 #include "plotting/runtimeerror.h"
+#include "simulation/circuitparameters.h"
 
 namespace command {
 

@@ -30,19 +30,19 @@
 #include <QTemporaryDir>
 
 #include "cli/batchrun.h"
-#include "simulation/circuitrun.h"
+#include "cli/commandline.h"
+#include "cli/parse.h"
+#include "cli/startup.h"
 #include "command/partreading.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
-#include "cli/commandline.h"
-#include "ui/form1.h"
-#include "cli/parse.h"
-#include "recordingsurface.h"
-#include "plotting/runtimeerror.h"
-#include "cli/startup.h"
 #include "output/thyristorcsv.h"
+#include "plotting/runtimeerror.h"
+#include "simulation/circuitrun.h"
 #include "thyristor/waveform.h"
+#include "ui/form1.h"
 #include "ui/windowentry.h"
+#include "recordingsurface.h"
 
 namespace {
 

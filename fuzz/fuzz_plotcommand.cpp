@@ -29,12 +29,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "simulation/circuitrun.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
+#include "plotting/scalecheck.h"
+#include "simulation/circuitrun.h"
 #include "ui/form1.h"
 #include "ui/longrunprogress.h"
-#include "plotting/scalecheck.h"
 
 namespace {
 

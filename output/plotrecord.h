@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "plotting/runtimeerror.h"
 #include "simulation/circuitparameters.h"
 #include "simulation/circuitrun.h"
-#include "plotting/runtimeerror.h"
 
 namespace output {
 

@@ -4,9 +4,9 @@
 
 #include <QIODevice>
 
+#include "output/savefile.h"
 #include "plotting/nodrawing.h"
 #include "plotting/runtimeerror.h"
-#include "output/savefile.h"
 
 namespace output {
 

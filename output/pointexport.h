@@ -6,10 +6,10 @@
 
 #include <QString>
 
-#include "simulation/circuitrun.h"
 #include "output/plotrecord.h"
 #include "output/pointcsv.h"
 #include "output/savefile.h"
+#include "simulation/circuitrun.h"
 
 class QIODevice;
 

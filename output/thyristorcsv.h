@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "output/pointcsv.h"
 #include "thyristor/analysis.h"
 #include "thyristor/harmonics.h"
-#include "output/pointcsv.h"
 #include "thyristor/waveform.h"
 
 class QIODevice;

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "simulation/circuitparameters.h"
 #include "plotting/plotsurface.h"
+#include "simulation/circuitparameters.h"
 
 namespace simulation {
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "analysis/analysismodule.h"
+#include "output/tempfile.h"
 #include "ui/analysisservices.h"
 #include "ui/moduleloader.h"
-#include "output/tempfile.h"
 
 int main(int argc, char* argv[])
 {

@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QtTest>
 
+#include "plotting/runtimeerror.h"
 #include "simulation/circuitparameters.h"
 #include "simulation/circuitrun.h"
 #include "recordingsurface.h"
-#include "plotting/runtimeerror.h"
 
 // What a plot must show for a set of circuit parameters, worked out apart
 // from the window: the run on recording surfaces gives the points, a plain

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "simulation/circuitrun.h"
 #include "output/pointcsv.h"
-#include "recordingsurface.h"
 #include "plotting/runtimeerror.h"
+#include "simulation/circuitrun.h"
+#include "recordingsurface.h"
 
 // The built program started as a user starts it, with no display at all.
 struct ProgramRun {

@@ -20,19 +20,19 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "thyristor/analysis.h"
-#include "ui/analysisservices.h"
 #include "analysis/analysiswindow.h"
 #include "analysis/chartlook.h"
+#include "analysis/gatestrip.h"
+#include "analysis/schematic.h"
 #include "command/commandcircuit.h"
+#include "thyristor/analysis.h"
+#include "thyristor/waveform.h"
+#include "ui/analysisservices.h"
 #include "contrast.h"
 #include "filebytes.h"
 #include "findcontrol.h"
-#include "analysis/gatestrip.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
-#include "analysis/schematic.h"
-#include "thyristor/waveform.h"
 
 using analysis::AnalysisWindow;
 using simulation::CircuitParameters;

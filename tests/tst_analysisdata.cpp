@@ -23,21 +23,21 @@
 #include <QValueAxis>
 #include <QtTest>
 
-#include "thyristor/analysis.h"
-#include "ui/analysisservices.h"
 #include "analysis/analysiswindow.h"
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
+#include "analysis/marks.h"
+#include "analysis/quantitiestable.h"
+#include "analysis/spectrumchart.h"
 #include "command/commandcircuit.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "ui/analysisservices.h"
 #include "filebytes.h"
 #include "findcontrol.h"
-#include "thyristor/harmonics.h"
-#include "analysis/marks.h"
 #include "menuchoice.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
-#include "analysis/quantitiestable.h"
-#include "analysis/spectrumchart.h"
 
 using analysis::AnalysisWindow;
 using analysis::SpectrumChart;

@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
+#include "plotting/runtimeerror.h"
 #include "simulation/circuitrun.h"
 #include "recordingsurface.h"
-#include "plotting/runtimeerror.h"
 
 using plotting::kCyan;
 using plotting::kMagenta;

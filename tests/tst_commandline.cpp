@@ -16,14 +16,14 @@
 #include <QImage>
 #include <QtTest>
 
-#include "thyristor/analysis.h"
 #include "cli/commandline.h"
+#include "thyristor/analysis.h"
+#include "thyristor/harmonics.h"
+#include "thyristor/waveform.h"
 #include "commandlinecases.h"
 #include "filebytes.h"
-#include "thyristor/harmonics.h"
 #include "programrun.h"
 #include "smalldisk.h"
-#include "thyristor/waveform.h"
 
 using simulation::CircuitParameters;
 

@@ -10,15 +10,15 @@
 #include <QtTest>
 
 #include "cli/batchrun.h"
-#include "command/runerrormessage.h"
 #include "cli/commandline.h"
+#include "cli/parse.h"
+#include "cli/startup.h"
+#include "command/runerrormessage.h"
+#include "ui/form1.h"
+#include "ui/windowentry.h"
 #include "commandlinecases.h"
 #include "filebytes.h"
-#include "ui/form1.h"
-#include "cli/parse.h"
 #include "programrun.h"
-#include "cli/startup.h"
-#include "ui/windowentry.h"
 
 using simulation::CircuitParameters;
 using Action = cli::CommandLine::Action;

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "command/runerrormessage.h"
 #include "analysis/fieldcheck.h"
+#include "command/runerrormessage.h"
 #include "ui/form1.h"
 #include "modalwatcher.h"
 #include "residentmemory.h"

@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "ui/appsetup.h"
+#include "plotting/runtimeerror.h"
 #include "simulation/circuitrun.h"
-#include "filedialogwatcher.h"
-#include "findcontrol.h"
+#include "ui/appsetup.h"
 #include "ui/form1.h"
 #include "ui/longrunprogress.h"
+#include "ui/plotwidget.h"
+#include "filedialogwatcher.h"
+#include "findcontrol.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "plotexpectations.h"
-#include "ui/plotwidget.h"
 #include "realkeys.h"
 #include "recordingsurface.h"
-#include "plotting/runtimeerror.h"
 #include "untilexit.h"
 
 using simulation::CircuitParameters;

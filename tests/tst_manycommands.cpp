@@ -9,11 +9,11 @@
 
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
-#include "filedialogwatcher.h"
 #include "ui/form1.h"
+#include "ui/plotwidget.h"
+#include "filedialogwatcher.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
-#include "ui/plotwidget.h"
 #include "residentmemory.h"
 
 using simulation::CircuitParameters;

@@ -16,12 +16,12 @@
 #include <QtTest>
 
 #include "analysis/analysismodule.h"
-#include "filebytes.h"
+#include "output/nativepath.h"
 #include "ui/form1.h"
-#include "modalwatcher.h"
 #include "ui/modulefile.h"
 #include "ui/moduleloader.h"
-#include "output/nativepath.h"
+#include "filebytes.h"
+#include "modalwatcher.h"
 
 namespace {
 

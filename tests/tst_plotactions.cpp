@@ -21,14 +21,14 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "ui/form1.h"
+#include "ui/plotmenu.h"
+#include "ui/plotwidget.h"
 #include "filebytes.h"
 #include "filedialogwatcher.h"
 #include "findcontrol.h"
-#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
-#include "ui/plotmenu.h"
-#include "ui/plotwidget.h"
 #include "realkeys.h"
 #include "smalldisk.h"
 

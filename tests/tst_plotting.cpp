@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "plotting/axes.h"
-#include "recordingsurface.h"
 #include "plotting/scalecheck.h"
 #include "plotting/viewport.h"
+#include "recordingsurface.h"
 
 using plotting::kRed;
 using plotting::PixelPoint;

@@ -9,10 +9,10 @@
 #include <QtTest>
 
 #include "plotting/axes.h"
-#include "plotexpectations.h"
 #include "plotting/plotsurface.h"
-#include "ui/plotwidget.h"
 #include "plotting/viewport.h"
+#include "ui/plotwidget.h"
+#include "plotexpectations.h"
 
 namespace {
 

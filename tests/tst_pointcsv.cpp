@@ -15,13 +15,13 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
-#include "simulation/circuitrun.h"
 #include "output/nonfinite.h"
-#include "numericlocale.h"
 #include "output/pointcsv.h"
-#include "recordingsurface.h"
-#include "plotting/runtimeerror.h"
 #include "output/thyristorcsv.h"
+#include "plotting/runtimeerror.h"
+#include "simulation/circuitrun.h"
+#include "numericlocale.h"
+#include "recordingsurface.h"
 
 using output::CsvFormat;
 using output::PointCsvWriter;

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "filebytes.h"
 #include "ui/form1.h"
+#include "filebytes.h"
 #include "modalwatcher.h"
 #include "numericlocale.h"
 #include "programrun.h"

@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "command/resultnames.h"
-#include "ui/plotreadout.h"
 #include "plotting/pointrecord.h"
 #include "plotting/viewport.h"
+#include "ui/plotreadout.h"
 
 using plotting::DrawnPoint;
 using plotting::PixelPoint;

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "filedialogwatcher.h"
 #include "ui/savedialog.h"
+#include "filedialogwatcher.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "filebytes.h"
 #include "output/nativepath.h"
 #include "output/pointexport.h"
-#include "programrun.h"
 #include "output/savefile.h"
+#include "filebytes.h"
+#include "programrun.h"
 #include "smalldisk.h"
 
 namespace {

@@ -23,13 +23,13 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "ui/form1.h"
+#include "ui/plotwidget.h"
 #include "filebytes.h"
 #include "filedialogwatcher.h"
 #include "findcontrol.h"
-#include "ui/form1.h"
 #include "modalwatcher.h"
 #include "plotexpectations.h"
-#include "ui/plotwidget.h"
 #include "untilexit.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QMessageBox>
 
 #include "command/programinfo.h"
+#include "output/savefile.h"
 #include "ui/helpwindow.h"
 #include "ui/savedialog.h"
-#include "output/savefile.h"
 
 namespace ui {
 

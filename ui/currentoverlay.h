@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "simulation/circuitparameters.h"
 #include "plotting/plotsurface.h"
+#include "simulation/circuitparameters.h"
 
 namespace ui {
 

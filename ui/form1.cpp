@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "simulation/circuitrun.h"
+#include "analysis/fieldcheck.h"
 #include "command/fieldtexts.h"
 #include "command/plotcommand.h"
 #include "command/programinfo.h"
 #include "command/resultnames.h"
 #include "command/runerrormessage.h"
-#include "analysis/fieldcheck.h"
+#include "simulation/circuitrun.h"
 #include "ui/helpwindow.h"
 #include "ui/longrunprogress.h"
 #include "ui/plotmenu.h"

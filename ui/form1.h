@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "simulation/circuitparameters.h"
 #include "output/plotrecord.h"
+#include "simulation/circuitparameters.h"
 
 class QAction;
 class QGroupBox;

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 
 #include "command/programinfo.h"
-#include "ui/savedialog.h"
 #include "output/savefile.h"
+#include "ui/savedialog.h"
 
 namespace ui {
 

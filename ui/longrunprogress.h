@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QString>
 
-#include "simulation/circuitrun.h"
 #include "command/stepcount.h"
+#include "simulation/circuitrun.h"
 
 class QProgressDialog;
 class QWidget;

@@ -7,8 +7,8 @@
 #include <QLibrary>
 
 #include "analysis/analysismodule.h"
-#include "ui/modulefile.h"
 #include "output/nativepath.h"
+#include "ui/modulefile.h"
 
 namespace ui {
 

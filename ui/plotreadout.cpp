@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "ui/plotwidget.h"
 #include "output/shortesttext.h"
+#include "ui/plotwidget.h"
 
 namespace ui {
 

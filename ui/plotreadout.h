@@ -8,9 +8,9 @@
 #include <QPointF>
 #include <QString>
 
-#include "simulation/circuitparameters.h"
 #include "plotting/pointrecord.h"
 #include "plotting/viewport.h"
+#include "simulation/circuitparameters.h"
 
 namespace ui {
 

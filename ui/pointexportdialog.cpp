@@ -3,10 +3,10 @@
 #include "ui/pointexportdialog.h"
 
 #include "command/resultnames.h"
-#include "ui/longrunprogress.h"
 #include "output/pointexport.h"
-#include "ui/savedialog.h"
 #include "output/savefile.h"
+#include "ui/longrunprogress.h"
+#include "ui/savedialog.h"
 
 namespace ui {
 

@@ -9,9 +9,9 @@
 #include <QWidget>
 
 #include "analysis/analysismodule.h"
-#include "ui/analysisservices.h"
-#include "thyristor/circuit.h"
 #include "command/programinfo.h"
+#include "thyristor/circuit.h"
+#include "ui/analysisservices.h"
 #include "ui/currentoverlay.h"
 #include "ui/moduleloader.h"
 

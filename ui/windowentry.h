@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "simulation/circuitrun.h"
 #include "output/plotrecord.h"
+#include "simulation/circuitrun.h"
 
 class QImage;
 
