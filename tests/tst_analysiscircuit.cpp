@@ -29,6 +29,7 @@
 #include "thyristor/waveform.h"
 #include "ui/analysisservices.h"
 #include "contrast.h"
+#include "analysiswindowfixture.h"
 #include "filebytes.h"
 #include "findcontrol.h"
 #include "modalwatcher.h"
@@ -75,7 +76,7 @@ bool GateOn(double degrees, double alpha, int group)
 
 } // namespace
 
-class TestAnalysisCircuit : public QObject {
+class TestAnalysisCircuit : public QObject, AnalysisWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -98,26 +99,15 @@ private slots:
     void figureNamesTheCircuit();
 
 private:
-    template <typename T>
-    T* Control(const char* name)
-    {
-        return FindControl<T>(m_window.get(), name);
-    }
-    void Open(const CircuitParameters& p);
     void Choose(Kind kind);
     // The exercise at this angle, in this circuit.
     CircuitParameters OpenAs(Kind kind, double alpha);
     void Type(const char* field, const QString& text);
-    QString Cell(const QString& row);
-    double Value(const QString& row);
     QLineSeries* Series(const QString& name);
     // The window as the screen shows it, once two grabs in a row agree.
     QImage Painted(QWidget* widget);
     // A click on the waveform plot at ωt.
     void ClickAt(double degrees);
-
-    QString m_nextPath;
-    std::unique_ptr<AnalysisWindow> m_window;
 };
 
 void TestAnalysisCircuit::initTestCase()
@@ -127,24 +117,12 @@ void TestAnalysisCircuit::initTestCase()
 
 void TestAnalysisCircuit::init()
 {
-    m_nextPath.clear();
-    analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
-    services.askSaveFileName = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
-        return std::exchange(m_nextPath, QString());
-    };
-    m_window = std::make_unique<AnalysisWindow>(services, nullptr);
+    MakeWindow();
 }
 
 void TestAnalysisCircuit::cleanup()
 {
     m_window.reset();
-}
-
-void TestAnalysisCircuit::Open(const CircuitParameters& p)
-{
-    m_window->ShowCommand(p, AnalysisWindow::Source::PlotCommand);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
 void TestAnalysisCircuit::Choose(Kind kind)
@@ -174,22 +152,6 @@ void TestAnalysisCircuit::Type(const char* field, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
-}
-
-QString TestAnalysisCircuit::Cell(const QString& row)
-{
-    auto* table = Control<QTableWidget>("quantities");
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (table->item(r, 0) && table->item(r, 0)->text().startsWith(row) && table->item(r, 1))
-            return table->item(r, 1)->text();
-    return {};
-}
-
-double TestAnalysisCircuit::Value(const QString& row)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(Cell(row), &ok);
-    return ok ? value : std::nan("");
 }
 
 QLineSeries* TestAnalysisCircuit::Series(const QString& name)

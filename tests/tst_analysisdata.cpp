@@ -33,6 +33,7 @@
 #include "thyristor/analysis.h"
 #include "thyristor/harmonics.h"
 #include "ui/analysisservices.h"
+#include "analysiswindowfixture.h"
 #include "filebytes.h"
 #include "findcontrol.h"
 #include "menuchoice.h"
@@ -45,8 +46,6 @@ using simulation::CircuitParameters;
 using thyristor::Kind;
 
 namespace {
-
-const CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};
 
 // A textbook exercise's circuit of each kind: 120 V rms, 60 Hz, R–L, with E where the circuit takes one.
 thyristor::Circuit Exercise(Kind kind, double alpha, double emf = 0, bool diode = false)
@@ -112,7 +111,7 @@ QList<Item*> ItemsOf(QChart* chart, const char* tag)
 
 Q_DECLARE_METATYPE(thyristor::Circuit)
 
-class TestAnalysisData : public QObject {
+class TestAnalysisData : public QObject, AnalysisWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -134,19 +133,7 @@ private slots:
     void exportsInEitherFormat();
 
 private:
-    template <typename T>
-    T* Control(const char* name)
-    {
-        return FindControl<T>(m_window.get(), name);
-    }
-    void Open(double alpha, bool diode);
     void SetAngle(double alpha);
-
-    QString m_nextPath; // what the save dialog answers first; then it is cancelled
-    QString m_chosenFilter;
-    QStringList m_askedNames;
-    QStringList m_offeredFilters; // the one the dialog started on, each time
-    std::unique_ptr<AnalysisWindow> m_window;
 };
 
 void TestAnalysisData::initTestCase()
@@ -156,35 +143,12 @@ void TestAnalysisData::initTestCase()
 
 void TestAnalysisData::init()
 {
-    m_nextPath.clear();
-    m_chosenFilter.clear();
-    m_askedNames.clear();
-    m_offeredFilters.clear();
-    analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
-    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString& filters, QString* selected) {
-        m_askedNames << proposed;
-        m_offeredFilters << (selected && filters.split(QStringLiteral(";;")).contains(*selected) ? *selected : QString());
-        if (selected && !m_chosenFilter.isEmpty())
-            *selected = m_chosenFilter;
-        return m_askedNames.size() == 1 ? m_nextPath : QString();
-    };
-    m_window = std::make_unique<AnalysisWindow>(services, nullptr);
+    MakeWindow();
 }
 
 void TestAnalysisData::cleanup()
 {
     m_window.reset();
-}
-
-void TestAnalysisData::Open(double alpha, bool diode)
-{
-    CircuitParameters p = kDefaults;
-    p.alpha = alpha;
-    m_window->ShowCommand(p, AnalysisWindow::Source::PlotCommand);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    if (diode)
-        Control<QCheckBox>("diode")->click();
 }
 
 void TestAnalysisData::SetAngle(double alpha)
@@ -269,7 +233,7 @@ void TestAnalysisData::spectrumFollowsAlpha()
     QFETCH(bool, diode);
     QFETCH(bool, voltage);
 
-    Open(from, diode);
+    OpenAt(from, diode);
     if (voltage)
         Control<QComboBox>("spectrumOf")->setCurrentIndex(1);
     auto* view = Control<QChartView>("spectrumView");
@@ -580,7 +544,7 @@ void TestAnalysisData::tableNamesWhole()
 {
     QFETCH(bool, diode);
 
-    Open(45, diode);
+    OpenAt(45, diode);
     Painted(m_window.get());
     auto* table = Control<QTableWidget>("quantities");
     QCOMPARE(table->horizontalScrollBar()->isVisible(), false);
@@ -631,13 +595,13 @@ void TestAnalysisData::exportsInEitherFormat()
     const QString plainFilter = QStringLiteral("Valores separados por comas (*.csv)");
     const QString spreadsheetFilter = QStringLiteral("CSV para hoja de cálculo (punto y coma, coma decimal) (*.csv)");
     m_chosenFilter = spreadsheet ? spreadsheetFilter : plainFilter;
-    Open(60, true);
+    OpenAt(60, true);
     ChooseWhenShown(action);
     ModalWatcher watcher;
     QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
     QTRY_COMPARE(m_askedNames.size(), 1);
     QCOMPARE(watcher.messages.size(), 0);
-    QCOMPARE(m_offeredFilters, QStringList{plainFilter});
+    QCOMPARE(m_startedOn, QStringList{plainFilter});
 
     const char separator = spreadsheet ? ';' : ',';
     const QList<QByteArray> written = ReadAll(m_nextPath).split('\n');
@@ -687,7 +651,7 @@ void TestAnalysisData::exportsInEitherFormat()
     ChooseWhenShown(action);
     QTest::mouseClick(Control<QPushButton>("exportData"), Qt::LeftButton);
     QTRY_COMPARE(m_askedNames.size(), 1);
-    QCOMPARE(m_offeredFilters.last(), m_chosenFilter);
+    QCOMPARE(m_startedOn.last(), m_chosenFilter);
 }
 
 QTEST_MAIN(TestAnalysisData)

@@ -34,6 +34,7 @@
 #include "thyristor/waveform.h"
 #include "ui/analysisservices.h"
 #include "contrast.h"
+#include "analysiswindowfixture.h"
 #include "filebytes.h"
 #include "findcontrol.h"
 #include "menuchoice.h"
@@ -45,8 +46,6 @@ using analysis::AnalysisWindow;
 using simulation::CircuitParameters;
 
 namespace {
-
-const CircuitParameters kDefaults{2000, 0.165, 90, 1000, 100, 320};
 
 // Rows of the quantities' table, as the window names them.
 const QString kAlpha = QStringLiteral("Ángulo de disparo α");
@@ -124,7 +123,7 @@ QList<QGraphicsSimpleTextItem*> MarkTexts(QChart* chart)
 Q_DECLARE_METATYPE(CircuitParameters)
 Q_DECLARE_METATYPE(analysis::LookKind)
 
-class TestAnalysisWindow : public QObject {
+class TestAnalysisWindow : public QObject, AnalysisWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -170,27 +169,13 @@ private slots:
     void crispAtTheScreensPixels();
 
 private:
-    template <typename T>
-    T* Control(const char* name)
-    {
-        return FindControl<T>(m_window.get(), name);
-    }
-    void Open(const CircuitParameters& p);
-    // The defaults at this angle, with or without the diode.
-    void OpenAt(double alpha, bool diode);
-    QString Cell(const QString& row, int column = 1);
-    double Value(const QString& row);
+    void Adjust(analysis::WindowServices& services) override;
     QLineSeries* Series(const char* view, const QString& name);
     QStringList MarkLabels(const char* view);
     QImage Painted();
 
     QTemporaryDir m_folder;
-    QString m_nextPath; // what the save dialog answers first; then it is cancelled
-    QStringList m_askedNames;
-    QStringList m_askedFilters; // the filters offered, and the one it started on
-    QStringList m_helpAsked;    // the guide's sections asked for
-    QString m_chosenFilter;     // the filter the save dialog gives back; empty: the one it started on
-    std::unique_ptr<AnalysisWindow> m_window;
+    QStringList m_helpAsked; // the guide's sections asked for
 };
 
 void TestAnalysisWindow::initTestCase()
@@ -201,61 +186,19 @@ void TestAnalysisWindow::initTestCase()
 
 void TestAnalysisWindow::init()
 {
-    m_nextPath.clear();
-    m_askedNames.clear();
-    m_askedFilters.clear();
-    // The program's services, with a dialog that answers as the test says and
-    // a guide that remembers where it was asked to open.
-    analysis::WindowServices services = ui::AnalysisServices(nullptr, [this] { return m_window.get(); });
-    services.askSaveFileName = [this](QWidget*, const QString&, const QString& proposed, const QString& filter,
-                                      QString* selected) {
-        m_askedNames << proposed;
-        m_askedFilters << filter + QStringLiteral(" | ") + (selected ? *selected : QString());
-        if (selected && !m_chosenFilter.isEmpty())
-            *selected = m_chosenFilter;
-        return m_askedNames.size() == 1 ? m_nextPath : QString();
-    };
+    MakeWindow();
+}
+
+// A guide that remembers where it was asked to open.
+void TestAnalysisWindow::Adjust(analysis::WindowServices& services)
+{
     services.showHelp = [this](QWidget*, const QString& heading) { m_helpAsked << heading; };
-    m_window = std::make_unique<AnalysisWindow>(services, nullptr);
 }
 
 void TestAnalysisWindow::cleanup()
 {
     m_window.reset();
     QVERIFY(!QApplication::activeModalWidget());
-}
-
-void TestAnalysisWindow::Open(const CircuitParameters& p)
-{
-    m_window->ShowCommand(p, AnalysisWindow::Source::PlotCommand);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-}
-
-void TestAnalysisWindow::OpenAt(double alpha, bool diode)
-{
-    CircuitParameters p = kDefaults;
-    p.alpha = alpha;
-    Open(p);
-    if (diode)
-        Control<QCheckBox>("diode")->click();
-}
-
-QString TestAnalysisWindow::Cell(const QString& row, int column)
-{
-    auto* table = Control<QTableWidget>("quantities");
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (table->item(r, 0)->text().startsWith(row))
-            return table->item(r, column)->text();
-    qWarning("no row %s", qPrintable(row));
-    return {};
-}
-
-double TestAnalysisWindow::Value(const QString& row)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(Cell(row), &ok); // the screen writes a point in every language
-    return ok ? value : std::nan("");
 }
 
 QLineSeries* TestAnalysisWindow::Series(const char* view, const QString& name)
