@@ -41,6 +41,7 @@
 #include "command/commandcircuit.h"
 #include "command/resultnames.h"
 #include "command/textnumber.h"
+#include "output/csvfilter.h"
 #include "output/nonfinite.h"
 #include "output/shortesttext.h"
 #include "output/thyristorcsv.h"
@@ -705,16 +706,14 @@ void AnalysisWindow::ExportHarmonics()
 
 void AnalysisWindow::Export(const QString& stem, const std::function<void(QIODevice&, output::CsvFormat)>& write)
 {
-    const QString plain = QStringLiteral("Valores separados por comas (*.csv)");
-    const QString spreadsheet = QStringLiteral("CSV para hoja de cálculo (punto y coma, coma decimal) (*.csv)");
     if (m_csvFilter.isEmpty())
-        m_csvFilter = plain;
+        m_csvFilter = output::CsvFilter(output::CsvFormat::Plain);
     const QString path = m_services.askSaveFileName(this, QStringLiteral("Exportar datos"),
                                                     ProposedName(stem, QStringLiteral("csv")),
-                                                    plain + QStringLiteral(";;") + spreadsheet, &m_csvFilter);
+                                                    output::CsvFilters(), &m_csvFilter);
     if (path.isEmpty())
         return;
-    const output::CsvFormat format = m_csvFilter == spreadsheet ? output::CsvFormat::Spreadsheet : output::CsvFormat::Plain;
+    const output::CsvFormat format = output::CsvFormatOf(m_csvFilter);
     // A value that is not finite is refused before the file's first byte, so
     // that an old file keeps its contents; it is said as it is, not as a
     // failed write.

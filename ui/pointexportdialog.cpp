@@ -3,6 +3,7 @@
 #include "ui/pointexportdialog.h"
 
 #include "command/resultnames.h"
+#include "output/csvfilter.h"
 #include "output/pointexport.h"
 #include "output/savefile.h"
 #include "ui/longrunprogress.h"
@@ -10,25 +11,18 @@
 
 namespace ui {
 
-namespace {
-
-const QString kPlainFilter = QStringLiteral("Valores separados por comas (*.csv)");
-const QString kSpreadsheetFilter = QStringLiteral("CSV para hoja de cálculo (punto y coma, coma decimal) (*.csv)");
-
-} // namespace
-
 void AskAndExportPoints(QWidget* parent, const output::PlotRecord& record,
                         const std::function<void(const QString&)>& report, const QList<QObject*>& stillLive)
 {
     // The next export of this run offers the kind of file the last one wrote.
-    static QString filter = kPlainFilter;
+    static QString filter = output::CsvFilter(output::CsvFormat::Plain);
     // A command stopped before its run never read the fields to name the file after.
     const QString path = AskSaveFileName(parent, QStringLiteral("Exportar puntos"),
                                          command::ResultFileName(QStringLiteral("corriente"), record.ReadParameters(), QStringLiteral("csv")),
-                                         kPlainFilter + QStringLiteral(";;") + kSpreadsheetFilter, &filter);
+                                         output::CsvFilters(), &filter);
     if (path.isEmpty())
         return;
-    const output::CsvFormat format = filter == kSpreadsheetFilter ? output::CsvFormat::Spreadsheet : output::CsvFormat::Plain;
+    const output::CsvFormat format = output::CsvFormatOf(filter);
     try {
         LongRunProgress progress(parent, QStringLiteral("Exportando los puntos"), stillLive);
         const output::Saved saved = output::ExportPoints(record, path, format, progress.Observer());
