@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLayout>
 #include <QRegularExpression>
 
 #include "analysis/quantitiestable.h"
@@ -64,10 +63,9 @@ int main(int argc, char* argv[])
         // As the window first draws it: E where the circuit admits one, no added diode.
         schematic.SetCircuit(kind, false, kind != thyristor::Kind::AcController);
         schematic.resize(schematic.sizeHint());
-        schematic.layout()->activate();
-        // The drawing without the line under it, which says nothing before an analysis.
+        // The drawing without the line along its bottom, which says nothing before an analysis.
         const auto* reading = schematic.findChild<QLabel*>(QStringLiteral("conduction"));
-        const int height = reading ? reading->geometry().top() : schematic.height();
+        const int height = schematic.height() - (reading ? reading->height() : 0);
         const QString name = QStringLiteral("esquema-%1.png").arg(QString::fromUtf8(thyristor::KindName(kind)));
         if (!schematic.grab(QRect(0, 0, schematic.width(), height)).save(folder.filePath(name))) {
             std::fprintf(stderr, "guideassets: no se pudo escribir %s\n", qPrintable(folder.filePath(name)));

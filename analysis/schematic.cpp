@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 #include "analysis/marks.h"
 
@@ -105,14 +105,11 @@ Schematic::Schematic(QWidget* parent)
     m_reading->setObjectName(QStringLiteral("conduction"));
     m_reading->setWordWrap(true);
     m_reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Two lines whatever the text: a line that changes at every step of α
-    // lays nothing out again.
+    // Two lines whatever the text, placed by hand along the bottom: in a
+    // layout, a text that changes at every step of α would have the layout
+    // ask the label for its size hints again, which lays its text out twice.
     m_reading->setFixedHeight(2 * m_reading->fontMetrics().lineSpacing() + 2);
     m_reading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(m_reading);
     setMinimumHeight(210);
     Build();
 }
@@ -120,6 +117,17 @@ Schematic::Schematic(QWidget* parent)
 QSize Schematic::sizeHint() const
 {
     return {340, 240};
+}
+
+QSize Schematic::minimumSizeHint() const
+{
+    return {m_reading->minimumSizeHint().width(), minimumHeight()};
+}
+
+void Schematic::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_reading->setGeometry(0, height() - m_reading->height(), width(), m_reading->height());
 }
 
 void Schematic::SetCircuit(Kind kind, bool freewheelingDiode, bool emf)
