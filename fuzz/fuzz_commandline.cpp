@@ -8,8 +8,9 @@
 // the standard output or to a file, in either format, must have the header and
 // then one line per point the run drew, each number the shortest text of the
 // very double the run computed, as an independent run gives them. The
-// thyristor's analysis and waveform, likewise, are the bytes of an independent
-// analysis of the same field texts, or its refusal, with nothing written.
+// thyristor's analysis, waveform and harmonics, likewise, are the bytes of an
+// independent analysis of the same field texts, circuit and sweep, or its
+// refusal, with nothing written.
 //
 // Output files are never where the arguments say: each goes to a name of its
 // own in a private folder, or in a folder there that does not exist.
@@ -36,9 +37,11 @@
 #include "command/partreading.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
+#include "output/nonfinite.h"
 #include "output/thyristorcsv.h"
 #include "plotting/runtimeerror.h"
 #include "simulation/circuitrun.h"
+#include "thyristor/harmonics.h"
 #include "thyristor/waveform.h"
 #include "ui/form1.h"
 #include "ui/windowentry.h"
@@ -179,25 +182,50 @@ QByteArray AsPlainCsv(const QByteArray& spreadsheet)
     return plain;
 }
 
+// The text given to --fem, as the parser takes it: the last value of the
+// option, every other option's value skipped; none when not given.
+std::optional<QString> EmfText(const QStringList& arguments)
+{
+    static const QStringList kFlags{"-h", "--help", "-v", "--version", "--graficar", "--diodo-libre"};
+    std::optional<QString> text;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1String("--fem="))) {
+            text = argument.mid(6);
+        } else if (argument.startsWith(QLatin1String("--")) && !argument.contains(QLatin1Char('=')) && !kFlags.contains(argument)
+                   && i + 1 < arguments.size()) {
+            ++i;
+            if (argument == QLatin1String("--fem"))
+                text = arguments[i];
+        }
+    }
+    return text;
+}
+
 // The warnings that must open the messages, one for each field given a text
-// that is not read whole, in field order; the rest of the messages after them.
-QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& line)
+// that is not read whole, in field order, then one for --fem's text likewise;
+// the rest of the messages after them.
+QByteArray AfterWarnings(const QByteArray& messages, const cli::CommandLine& line, const std::optional<QString>& emf = {})
 {
     std::array<std::optional<QString>, 7> given;
     for (const auto& [field, text] : line.fields)
         given[std::size_t(field[1].digitValue() - 2)] = text;
-    qsizetype at = 0;
+    std::vector<QByteArray> starts;
     for (std::size_t k = 0; k < given.size(); ++k) {
-        if (!given[k] || command::UnreadReason(*given[k]).isEmpty())
-            continue;
-        const QByteArray start = "aviso: " + QByteArray(kFieldOptions[k]) + " «" + given[k]->toUtf8() + "» se leyó como ";
+        if (given[k] && !command::UnreadReason(*given[k]).isEmpty())
+            starts.push_back("aviso: " + QByteArray(kFieldOptions[k]) + " «" + given[k]->toUtf8() + "» se leyó como ");
+    }
+    if (emf && !command::UnreadReason(*emf).isEmpty())
+        starts.push_back("aviso: --fem «" + emf->toUtf8() + "» se leyó como ");
+    qsizetype at = 0;
+    for (const QByteArray& start : starts) {
         const qsizetype end = messages.indexOf('\n', at);
         if (messages.mid(at, start.size()) != start || end < 0)
-            Fail("a field text read in part without its warning", messages);
+            Fail("a text read in part without its warning", messages);
         at = end + 1;
     }
     if (messages.mid(at).startsWith("aviso: ") && !messages.mid(at).startsWith(kStepWarning))
-        Fail("a warning for a field text read whole", messages);
+        Fail("a warning for a text read whole", messages);
     return messages.mid(at);
 }
 
@@ -239,34 +267,50 @@ void CheckCsv(const QByteArray& csv, const std::vector<Drawn>& expected, bool co
     }
 }
 
-// The thyristor's outputs of an independent analysis of the field texts: its
-// CSVs, or the refusal's sentence.
+// The thyristor's outputs of an independent analysis of the field texts, the
+// circuit and the sweep: its CSVs in the line's format, or the refusal's
+// sentence.
 struct ExpectedAnalysis {
     QByteArray analysis;
     QByteArray waveform;
+    QByteArray harmonics;
     QByteArray refusal;
 };
 
 ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::CommandLine& line)
 {
-    const thyristor::Circuit circuit{command::TextToNumber(texts[0]), command::TextToNumber(texts[1]), command::TextToNumber(texts[2]),
-                                     command::TextToNumber(texts[3]), command::TextToNumber(texts[4]), line.freewheelingDiode};
+    thyristor::Circuit circuit{command::TextToNumber(texts[0]), command::TextToNumber(texts[1]), command::TextToNumber(texts[2]),
+                               command::TextToNumber(texts[3]), command::TextToNumber(texts[4]), line.freewheelingDiode};
+    circuit.kind = line.kind;
+    circuit.emf = line.emf;
     ExpectedAnalysis expected;
     try {
         std::vector<thyristor::Quantities> rows;
         std::vector<thyristor::Sample> samples;
+        std::vector<thyristor::Harmonic> harmonics;
         if (!line.analysis.isEmpty()) {
-            rows = line.sweep ? thyristor::Characteristic(circuit, line.sweep->from, line.sweep->to, line.sweep->step)
+            rows = line.sweep ? thyristor::Sweep(circuit, line.sweep->value, line.sweep->from, line.sweep->to, line.sweep->step)
                               : std::vector{thyristor::Analyse(circuit)};
+            output::CheckAnalysisCsv(rows);
         }
-        if (!line.waveform.isEmpty())
+        if (!line.waveform.isEmpty()) {
             samples = thyristor::Waveform(circuit).TwoPeriods(line.samples);
-        QBuffer analysis(&expected.analysis), waveform(&expected.waveform);
+            output::CheckWaveformCsv(samples);
+        }
+        if (!line.harmonics.isEmpty()) {
+            harmonics = thyristor::Harmonics(circuit, line.harmonicsUpTo);
+            output::CheckHarmonicsCsv(harmonics);
+        }
+        QBuffer analysis(&expected.analysis), waveform(&expected.waveform), spectrum(&expected.harmonics);
         analysis.open(QIODevice::WriteOnly);
         waveform.open(QIODevice::WriteOnly);
-        output::WriteAnalysisCsv(rows, analysis);
-        output::WriteWaveformCsv(samples, waveform);
+        spectrum.open(QIODevice::WriteOnly);
+        output::WriteAnalysisCsv(rows, analysis, line.csvFormat);
+        output::WriteWaveformCsv(samples, waveform, line.csvFormat);
+        output::WriteHarmonicsCsv(harmonics, spectrum, line.csvFormat);
     } catch (const thyristor::InvalidCircuit& e) {
+        expected.refusal = QByteArray(e.what()) + '\n';
+    } catch (const output::NonFiniteValue& e) {
         expected.refusal = QByteArray(e.what()) + '\n';
     }
     return expected;
@@ -315,20 +359,21 @@ struct Session {
 // analysis' bytes where written, the refusal's sentence and no output where
 // refused.
 void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std::array<QString, 7>& texts,
-                      QBuffer& out, QBuffer& err)
+                      const std::optional<QString>& emf, QBuffer& out, QBuffer& err)
 {
     // Longer runs add time, not coverage.
-    if (line.sweep && thyristor::SweepAngles(line.sweep->from, line.sweep->to, line.sweep->step).size() > kMostRows)
+    if (line.sweep && thyristor::SweepValues(line.sweep->from, line.sweep->to, line.sweep->step, "").size() > kMostRows)
         return;
     if (line.samples > kMostSamples)
         return;
     line.analysis = session.Redirect(line.analysis, QStringLiteral("analisis.csv"));
     line.waveform = session.Redirect(line.waveform, QStringLiteral("onda.csv"));
+    line.harmonics = session.Redirect(line.harmonics, QStringLiteral("armonicos.csv"));
 
     const int status = cli::RunBatch(line, &ui::PlotInWindow, out, err);
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
         Fail("an analysis with an undocumented status");
-    const QByteArray messages = AfterWarnings(err.data(), line);
+    const QByteArray messages = AfterWarnings(err.data(), line, emf);
     if (messages.contains(kStepWarning))
         Fail("an analysis warned of the plot command's step", messages);
     if ((status == cli::kExitDone) != messages.isEmpty())
@@ -339,11 +384,12 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
     if (status == cli::kExitAnalysisUndefined) {
         if (messages != expected.refusal)
             Fail("a refused analysis without the model's sentence", messages);
-        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform))
+        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform) || QFile::exists(line.harmonics))
             Fail("a refused analysis that wrote something", out.data().left(200));
         return;
     }
-    for (const auto& [path, bytes] : {std::pair{line.analysis, expected.analysis}, std::pair{line.waveform, expected.waveform}}) {
+    for (const auto& [path, bytes] : {std::pair{line.analysis, expected.analysis}, std::pair{line.waveform, expected.waveform},
+                                      std::pair{line.harmonics, expected.harmonics}}) {
         if (path.isEmpty())
             continue;
         const std::optional<QByteArray> written = session.Written(path, out);
@@ -382,8 +428,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The window itself is the plot command's fuzzer's.
     if (line.action != cli::CommandLine::Action::Batch)
         return 0;
-    if (!line.analysis.isEmpty() || !line.waveform.isEmpty()) {
-        CheckAnalysisRun(session, line, texts, out, err);
+    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty()) {
+        CheckAnalysisRun(session, line, texts, EmfText(arguments), out, err);
         return 0;
     }
     if (!(std::fabs(command::TextToNumber(texts[6])) <= kMostSteps))
