@@ -3,6 +3,7 @@
 #include "analysis/analysismodule.h"
 
 #include "analysis/analysiswindow.h"
+#include "analysis/circuitreport.h"
 
 namespace {
 
@@ -19,5 +20,5 @@ void ShowCommand(QWidget* window, const simulation::CircuitParameters& command, 
 } // namespace
 
 // What the program looks up by name once it has loaded the module.
-extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{analysis::kModuleVersion, CreateWindow,
-                                                                               ShowCommand};
+extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{
+    analysis::kModuleVersion, CreateWindow, ShowCommand, analysis::WriteCircuitReport};

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "analysis/commandsource.h"
 #include "analysis/windowservices.h"
 #include "simulation/circuitparameters.h"
 
+class QIODevice;
 class QWidget;
+
+namespace thyristor {
+struct Circuit;
+}
 
 namespace analysis {
 
@@ -16,7 +23,12 @@ namespace analysis {
 // commandsource.h and the types they name. Raise it with any change to them,
 // so that a program and a module of different builds refuse each other
 // instead of reading each other's memory wrongly.
-inline constexpr std::uint32_t kModuleVersion = 3;
+inline constexpr std::uint32_t kModuleVersion = 4;
+
+// What became of a report asked of the module.
+enum class ReportMade { Written,
+                        Undefined,    // the analysis is undefined for the circuit: nothing written
+                        NotWritten }; // it could not be drawn or the device took less
 
 // The analysis window is built as a module that the program loads when the
 // window is first opened, so that Qt Charts and its libraries are not loaded
@@ -29,6 +41,10 @@ struct ModuleEntry {
     QWidget* (*createWindow)(const WindowServices& services, QWidget* parent);
     // AnalysisWindow::ShowCommand of a window made by createWindow.
     void (*showCommand)(QWidget* window, const simulation::CircuitParameters& command, Source source);
+    // The window's one-page report of the circuit, as «Informe…» writes it,
+    // onto the device, without a window; `why` says why not, when not.
+    // Needs an application object and a platform, which may be offscreen.
+    ReportMade (*writeReport)(QIODevice& device, const thyristor::Circuit& circuit, QString& why);
 };
 
 // The exported name of the module's ModuleEntry, the only symbol it exports.

@@ -51,8 +51,6 @@ namespace analysis {
 
 namespace {
 
-// The characteristic's angles, in degrees.
-constexpr double kCharacteristicStep = 1;
 // The waveform's file has as many samples as the command line writes by default.
 constexpr int kWaveformSamples = 3601;
 
@@ -398,7 +396,7 @@ void AnalysisWindow::ShowCommand(const simulation::CircuitParameters& command, S
     // Its longest part, on a thread of its own while the window is laid out and polished.
     m_comingFor = CurrentCircuit();
     m_comingRows = std::async(std::launch::async, [circuit = m_comingFor] {
-        return thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), kCharacteristicStep);
+        return CharacteristicChart::RowsOf(circuit);
     });
 }
 
@@ -490,7 +488,7 @@ void AnalysisWindow::UpdateCircuit()
         if (m_comingRows.valid() && SameCharacteristic(circuit, m_comingFor))
             m_rows = m_comingRows.get();
         else
-            m_rows = thyristor::Characteristic(circuit, 0, CharacteristicChart::LastAngle(circuit), kCharacteristicStep);
+            m_rows = CharacteristicChart::RowsOf(circuit);
         if (m_comingRows.valid())
             m_comingRows = {}; // waits for the one no longer wanted
     } catch (const std::exception& error) {
@@ -616,15 +614,11 @@ Figure AnalysisWindow::CurrentFigure() const
     if (m_diode->isEnabled())
         circuit += analysed.freewheelingDiode ? QStringLiteral(", con diodo de libre circulación")
                                               : QStringLiteral(", sin diodo de libre circulación");
-    const QString results = QStringLiteral("β = %1°, γ = %2°, Io media = %3 A, Io eficaz = %4 A, Vo media = %5 V, "
-                                           "factor de potencia = %6")
-                                .arg(DegreesText(q.betaDegrees), DegreesText(q.gammaDegrees), ValueText(q.ioAverage),
-                                     ValueText(q.ioRms), ValueText(q.voAverage), ValueText(q.powerFactor));
     const auto kind = static_cast<std::size_t>(std::max(0, m_circuit->currentIndex()));
     return {QStringLiteral("Análisis del tiristor: %1, carga %2")
                 .arg(QString::fromUtf8(kCircuitTitles[kind]),
                      analysed.emf != 0 ? QStringLiteral("R–L–E") : QStringLiteral("R–L")),
-            {circuit, results},
+            {circuit, ResultsLine(q)},
             *m_wave,
             m_rows,
             m_waveformView->size(),
@@ -653,19 +647,10 @@ void AnalysisWindow::SaveReportAs()
                                                      "o ninguno."));
     if (!chosen)
         return;
-    const thyristor::Circuit& c = m_wave->circuit();
-    const QString circuit = QStringLiteral("Circuito: %1, %2 diodo de libre circulación. Vm = %3 V, f = %4 Hz, "
-                                           "α = %5°, R = %6 Ω, L = %7 H, E = %8 V")
-                                .arg(CircuitWords(c.kind), c.freewheelingDiode ? QStringLiteral("con") : QStringLiteral("sin"),
-                                     output::ShortestText(c.vm), output::ShortestText(c.f), DegreesText(m_alpha),
-                                     output::ShortestText(c.r), output::ShortestText(c.l), output::ShortestText(c.emf));
-    const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(c, SpectrumChart::kLastHarmonic);
-    QStringList lines{circuit, CurrentFigure().lines.last()};
-    if (m_reference)
-        lines << QStringLiteral("Referencia, en gris: %1").arg(WaveformChart::ReferenceText(m_reference->circuit()));
-    const Report report{QStringLiteral("Informe del análisis del tiristor"),
-                        QLocale(QLocale::Spanish, QLocale::Spain).toString(QDateTime::currentDateTime(), QStringLiteral("d 'de' MMMM 'de' yyyy, HH:mm")),
-                        lines,
+    const std::vector<thyristor::Harmonic> harmonics = thyristor::Harmonics(m_wave->circuit(), SpectrumChart::kLastHarmonic);
+    const Report report{ReportTitle(),
+                        ReportDate(QDateTime::currentDateTime()),
+                        ReportLines(*m_wave, m_reference ? &*m_reference : nullptr),
                         *m_wave,
                         m_rows,
                         harmonics,

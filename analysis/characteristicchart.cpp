@@ -114,6 +114,12 @@ double CharacteristicChart::LastAngle(const thyristor::Circuit& circuit)
     return bridge && circuit.emf < 0 ? kLastAngle - 0.5 : kLastAngle;
 }
 
+std::vector<thyristor::Quantities> CharacteristicChart::RowsOf(const thyristor::Circuit& circuit)
+{
+    constexpr double kStep = 1; // degrees
+    return thyristor::Characteristic(circuit, 0, LastAngle(circuit), kStep);
+}
+
 std::vector<CharacteristicChart::Boundary> CharacteristicChart::ConductionBoundaries(const std::vector<thyristor::Quantities>& rows)
 {
     std::vector<Boundary> boundaries;

@@ -45,6 +45,9 @@ public:
     // Where the circuit's characteristic ends: a bridge with E < 0 has two
     // steady states from 180° on.
     static double LastAngle(const thyristor::Circuit& circuit);
+    // The rows the chart shows of the circuit: its analysis every degree from 0 to LastAngle.
+    // Throws as thyristor::Characteristic does.
+    static std::vector<thyristor::Quantities> RowsOf(const thyristor::Circuit& circuit);
 
     // The angles at which the circuit's conduction turns between continuous
     // and any other, found between the rows where it does; and the range of α

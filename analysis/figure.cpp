@@ -19,6 +19,7 @@
 
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
+#include "analysis/marks.h"
 #include "analysis/waveformchart.h"
 #include "output/pngwrite.h"
 #include "thyristor/waveform.h"
@@ -75,6 +76,13 @@ QFont FigureFont(qreal pixels, bool bold)
     font.setPixelSize(static_cast<int>(pixels));
     font.setBold(bold);
     return font;
+}
+
+QString ResultsLine(const thyristor::Quantities& q)
+{
+    return QStringLiteral("β = %1°, γ = %2°, Io media = %3 A, Io eficaz = %4 A, Vo media = %5 V, factor de potencia = %6")
+        .arg(DegreesText(q.betaDegrees), DegreesText(q.gammaDegrees), ValueText(q.ioAverage), ValueText(q.ioRms),
+             ValueText(q.voAverage), ValueText(q.powerFactor));
 }
 
 std::optional<FigureFormat> FigureFormatOf(const QString& path)

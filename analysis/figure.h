@@ -46,6 +46,10 @@ constexpr int kFigureDotsPerInch = 96;
 // A font of the system's family in pixels, for the texts a figure or a report writes.
 QFont FigureFont(qreal pixels, bool bold);
 
+// The results a figure and a report write under the circuit: β, γ, Io's
+// average and RMS, Vo's average and the power factor, with the point.
+QString ResultsLine(const thyristor::Quantities& q);
+
 // By the file name's suffix, in any case; none for any other.
 std::optional<FigureFormat> FigureFormatOf(const QString& path);
 

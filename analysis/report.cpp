@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPageSize>
@@ -13,8 +14,11 @@
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
 #include "analysis/figure.h"
+#include "analysis/marks.h"
+#include "analysis/quantitiestable.h"
 #include "analysis/schematic.h"
 #include "analysis/waveformchart.h"
+#include "output/shortesttext.h"
 #include "thyristor/waveform.h"
 
 namespace analysis {
@@ -79,6 +83,30 @@ void DrawTable(QPainter& painter, const QList<QStringList>& rows, const QRectF& 
 
 } // namespace
 
+QString ReportTitle()
+{
+    return QStringLiteral("Informe del análisis del tiristor");
+}
+
+QString ReportDate(const QDateTime& when)
+{
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(when, QStringLiteral("d 'de' MMMM 'de' yyyy, HH:mm"));
+}
+
+QStringList ReportLines(const thyristor::Waveform& wave, const thyristor::Waveform* reference)
+{
+    const thyristor::Circuit& c = wave.circuit();
+    QStringList lines{QStringLiteral("Circuito: %1, %2 diodo de libre circulación. Vm = %3 V, f = %4 Hz, "
+                                     "α = %5°, R = %6 Ω, L = %7 H, E = %8 V")
+                          .arg(CircuitWords(c.kind), c.freewheelingDiode ? QStringLiteral("con") : QStringLiteral("sin"),
+                               output::ShortestText(c.vm), output::ShortestText(c.f), DegreesText(c.alphaDegrees),
+                               output::ShortestText(c.r), output::ShortestText(c.l), output::ShortestText(c.emf)),
+                      ResultsLine(wave.quantities())};
+    if (reference)
+        lines << QStringLiteral("Referencia, en gris: %1").arg(WaveformChart::ReferenceText(reference->circuit()));
+    return lines;
+}
+
 void PaintReport(QPainter& painter, const Report& report)
 {
     const ChartLook& look = LookOf(LookKind::Print);
@@ -139,12 +167,15 @@ void PaintReport(QPainter& painter, const Report& report)
     DrawTable(painter, report.table, QRectF(tableLeft, tableTop, kMargin + width - tableLeft, bottom - tableTop), look);
 }
 
+std::optional<QString> WriteReport(QIODevice& device, const Report& report)
+{
+    return WritePdf(device, report.title, QPageSize(QPageSize::A4), PageSize(),
+                    [&report](QPainter& painter) { PaintReport(painter, report); });
+}
+
 std::optional<QString> SaveReport(const QString& path, const Report& report, const AtomicSave& saveAtomically)
 {
-    return saveAtomically(path, [&report](QIODevice& device) {
-        return WritePdf(device, report.title, QPageSize(QPageSize::A4), PageSize(),
-                        [&report](QPainter& painter) { PaintReport(painter, report); });
-    });
+    return saveAtomically(path, [&report](QIODevice& device) { return WriteReport(device, report); });
 }
 
 } // namespace analysis

@@ -6,6 +6,7 @@
 
 #include "app/fontwarmup.h"
 #include "app/heldstartmessages.h"
+#include "app/reportentry.h"
 #include "app/standarddescriptors.h"
 #include "cli/batchrun.h"
 #include "cli/commandline.h"
@@ -24,9 +25,9 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = cli::AnswerWithoutDisplay(command))
         return *status;
     cli::PrepareProcess(command);
-    // Only a window or an image lays text out; the points alone need no font.
+    // Only a window, an image or a report lays text out; the points alone need no font.
     std::future<void> fonts;
-    if (command.action == cli::CommandLine::Action::Window || !command.png.isEmpty())
+    if (command.action == cli::CommandLine::Action::Window || !command.png.isEmpty() || !command.report.isEmpty())
         fonts = LoadFontConfigurationAside();
 
     // The arguments were all ours: the toolkit gets none of them to interpret.
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
         fonts.wait();
 
     if (command.action == cli::CommandLine::Action::Batch)
-        return cli::RunBatch(command, &ui::PlotInWindow);
+        return cli::RunBatch(command, &ui::PlotInWindow, &app::ReportFromModule);
     ui::Form1 window;
     ui::StartWindow(window, cli::TypedFieldTexts(command.fields), command.graficar);
     return QApplication::exec();

@@ -106,9 +106,10 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
     const bool analysing = !line.analysis.isEmpty();
     const bool sampling = !line.waveform.isEmpty();
     const bool spectrum = !line.harmonics.isEmpty();
+    const bool reporting = !line.report.isEmpty();
     for (const QCommandLineOption* option : {&diode, &circuit, &emf}) {
-        if (parser.isSet(*option) && !analysing && !sampling && !spectrum)
-            return QStringLiteral("«--%1» solo vale con «--analisis», «--forma-de-onda» o «--armonicos»").arg(option->names().first());
+        if (parser.isSet(*option) && !analysing && !sampling && !spectrum && !reporting)
+            return QStringLiteral("«--%1» solo vale con «--analisis», «--forma-de-onda», «--armonicos» o «--informe»").arg(option->names().first());
     }
     if (parser.isSet(sweep) && !analysing)
         return QStringLiteral("«--barrido-angulo» solo vale con «--analisis»");
@@ -120,13 +121,14 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
         return QStringLiteral("«--muestras» solo vale con «--forma-de-onda»");
     if (parser.isSet(upTo) && !spectrum)
         return QStringLiteral("«--hasta» solo vale con «--armonicos»");
-    if (!analysing && !sampling && !spectrum)
+    if (!analysing && !sampling && !spectrum && !reporting)
         return std::nullopt;
     if (!line.csv.isEmpty() || !line.png.isEmpty())
-        return QStringLiteral("--analisis, --forma-de-onda y --armonicos no se combinan con --csv ni --png");
+        return QStringLiteral("--analisis, --forma-de-onda, --armonicos e --informe no se combinan con --csv ni --png");
     const OutputArgument outputs[] = {{QStringLiteral("analisis"), line.analysis},
                                       {QStringLiteral("forma-de-onda"), line.waveform},
-                                      {QStringLiteral("armonicos"), line.harmonics}};
+                                      {QStringLiteral("armonicos"), line.harmonics},
+                                      {QStringLiteral("informe"), line.report}};
     for (std::size_t a = 0; a < std::size(outputs); ++a) {
         for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
             if (QString problem = OutputPathProblem(outputs[a], outputs[b]); !problem.isEmpty())
@@ -172,7 +174,8 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
     return std::nullopt;
 }
 
-int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields, QIODevice& err, const OutputWriter& write)
+int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields, QIODevice& err, const OutputWriter& write,
+                     const ReportMaker& makeReport)
 {
     const simulation::CircuitParameters read = command::ReadParameters(fields);
     thyristor::Circuit circuit = command::CircuitOf(read, read.alpha, line.freewheelingDiode);
@@ -183,6 +186,7 @@ int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields,
     std::vector<thyristor::Quantities> rows;
     std::vector<thyristor::Sample> samples;
     std::vector<thyristor::Harmonic> harmonics;
+    MadeReport report;
     BatchProgress progress(err);
     const auto undefined = [&](const char* why) {
         progress.Clear();
@@ -209,6 +213,11 @@ int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields,
     } catch (const output::NonFiniteValue& e) {
         return undefined(e.what());
     }
+    if (!line.report.isEmpty()) {
+        report = makeReport(circuit);
+        if (!report.undefined.isEmpty())
+            return undefined(report.undefined.toUtf8().constData());
+    }
 
     int status = kExitDone;
     const auto output = [&](const QString& path, const std::function<bool(QIODevice&)>& csv) {
@@ -229,6 +238,12 @@ int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields,
     });
     output(line.waveform, [&](QIODevice& device) { return output::WriteWaveformCsv(samples, device, format); });
     output(line.harmonics, [&](QIODevice& device) { return output::WriteHarmonicsCsv(harmonics, device, format); });
+    if (!report.failure.isEmpty()) {
+        err.write(report.failure.toUtf8() + '\n');
+        status = kExitOutputFailed;
+    } else {
+        output(line.report, [&report](QIODevice& device) { return device.write(report.pdf) == report.pdf.size(); });
+    }
     return status;
 }
 

@@ -47,16 +47,17 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
     return record;
 }
 
-int RunBatch(const CommandLine& line, const WindowPlot& inWindow, QIODevice& out, QIODevice& err)
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, const ReportMaker& makeReport, QIODevice& out, QIODevice& err)
 {
     // The toolkit has looked into it; gone now, nothing is left of it if a signal ends the run.
     RemoveRuntimeFolder();
     for (const QString& warning : line.warnings)
         Write(err, warning + QLatin1Char('\n'));
-    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty()) {
-        return RunAnalysisBatch(line, TypedFieldTexts(line.fields), err, [&](const QString& path, const auto& toStream, const auto& toFile) {
+    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty() || !line.report.isEmpty()) {
+        const auto write = [&](const QString& path, const auto& toStream, const auto& toFile) {
             return WriteOutput(path, out, err, toStream, toFile);
-        });
+        };
+        return RunAnalysisBatch(line, TypedFieldTexts(line.fields), err, write, makeReport);
     }
     const auto showMessage = [&err](const QString& text) { Write(err, text + QLatin1Char('\n')); };
     // The command's one run, its points to `points` when given: in the window
@@ -118,10 +119,10 @@ int RunBatch(const CommandLine& line, const WindowPlot& inWindow, QIODevice& out
     return status;
 }
 
-int RunBatch(const CommandLine& line, const WindowPlot& inWindow)
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, const ReportMaker& makeReport)
 {
     StandardStreams streams;
-    return RunBatch(line, inWindow, streams.out, streams.err);
+    return RunBatch(line, inWindow, makeReport, streams.out, streams.err);
 }
 
 } // namespace cli

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 
+#include "cli/analysisbatch.h"
 #include "cli/commandline.h"
 #include "command/fieldtexts.h"
 #include "output/plotrecord.h"
@@ -38,10 +39,11 @@ output::PlotRecord PlotWithoutWindow(const QList<QPair<QString, QString>>& typed
                                      const std::function<void(const QString&)>& showMessage);
 
 // The plot command and its outputs, in one run: `inWindow` runs it when the
-// window's image is asked for, and must then be given; the points are written
+// window's image is asked for, and `makeReport` makes the analysis window's
+// report when that is; each must be given then. The points are written
 // as they are computed. The messages the window would show go to `err`. Needs
 // an application object. Returns the exit status.
-int RunBatch(const CommandLine& line, const WindowPlot& inWindow, QIODevice& out, QIODevice& err);
-int RunBatch(const CommandLine& line, const WindowPlot& inWindow);
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, const ReportMaker& makeReport, QIODevice& out, QIODevice& err);
+int RunBatch(const CommandLine& line, const WindowPlot& inWindow, const ReportMaker& makeReport);
 
 } // namespace cli

@@ -56,6 +56,8 @@ struct CommandLine {
     QString analysis;
     QString waveform;
     QString harmonics;
+    // The analysis window's one-page report of the circuit, as PDF.
+    QString report;
     bool freewheelingDiode = false;
     thyristor::Kind kind = thyristor::Kind::HalfWave;
     double emf = 0;

@@ -37,7 +37,7 @@ QString HelpText(const Options& options, const QString& program)
     QString text = QStringLiteral("Uso: %1 [opciones]\n\n"
                                   "Estudio de un circuito RL controlado por SCR: grafica la corriente "
                                   "con su ángulo de disparo y de conducción.\n"
-                                  "Sin --csv, --png, --analisis, --forma-de-onda ni --armonicos abre la ventana.\n"
+                                  "Sin --csv, --png, --analisis, --forma-de-onda, --armonicos ni --informe abre la ventana.\n"
                                   "Los circuitos de --circuito, todos con carga R–L–E (--fem) y vs = Vm·sen(ωt):\n"
                                   "  media-onda  T1 en serie con la carga; con --diodo-libre, un diodo en paralelo con ella\n"
                                   "  puente      puente totalmente controlado: T1 y T2 a α, T3 y T4 a α + 180°; admite\n"
@@ -63,7 +63,7 @@ QString HelpText(const Options& options, const QString& program)
                            "     texto de campo de más de %2 caracteres; sin ventana, iteraciones que\n"
                            "     no son un número finito\n"
                            "  3  escala rechazada (se escribe lo dibujado en el rango de -20 a 20)\n"
-                           "  4  no se pudo escribir una salida\n"
+                           "  4  no se pudo escribir una salida, o hacer el informe sin el módulo del análisis\n"
                            "  5  el análisis del tiristor no está definido para esos valores\n"
                            "  6  no hay pantalla para la ventana\n"
                            "Si caben varios, vale el primero de 4, 1 y 3.\n"
@@ -79,7 +79,8 @@ QString HelpText(const Options& options, const QString& program)
                            "  %1 --amplitud 325.27 --frecuencia 50 --angulo 35 --resistencia 8 --inductancia 0 --fem 150 --analisis -\n"
                            "  %1 --circuito puente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --fem -150 --angulo 120 --analisis - --armonicos armonicos.csv\n"
                            "  %1 --circuito semipuente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --barrido fem=0:200:50 --analisis familia.csv\n"
-                           "  %1 --circuito alterna --amplitud 325.27 --frecuencia 50 --angulo 45 --resistencia 20 --inductancia 0 --forma-de-onda onda.csv --formato-csv hoja\n")
+                           "  %1 --circuito alterna --amplitud 325.27 --frecuencia 50 --angulo 45 --resistencia 20 --inductancia 0 --forma-de-onda onda.csv --formato-csv hoja\n"
+                           "  %1 --circuito puente --amplitud 325.27 --frecuencia 50 --resistencia 10 --inductancia 0.05 --fem -150 --angulo 120 --informe informe.pdf\n")
                 .arg(program, QString::number(command::kFieldLength));
     return text;
 }

@@ -111,7 +111,8 @@ CommandLine ParseCommandLine(const QStringList& given)
     for (const auto& [option, path] : {std::pair{&options.csv, &line.csv}, std::pair{&options.png, &line.png},
                                        std::pair{&options.analysis.analysis, &line.analysis},
                                        std::pair{&options.analysis.waveform, &line.waveform},
-                                       std::pair{&options.analysis.harmonics, &line.harmonics}}) {
+                                       std::pair{&options.analysis.harmonics, &line.harmonics},
+                                       std::pair{&options.analysis.report, &line.report}}) {
         if (!parser.isSet(*option))
             continue;
         *path = parser.value(*option);

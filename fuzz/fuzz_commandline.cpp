@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/reportentry.h"
 #include "cli/batchrun.h"
 #include "cli/commandline.h"
 #include "cli/parse.h"
@@ -370,7 +371,7 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
     line.waveform = session.Redirect(line.waveform, QStringLiteral("onda.csv"));
     line.harmonics = session.Redirect(line.harmonics, QStringLiteral("armonicos.csv"));
 
-    const int status = cli::RunBatch(line, &ui::PlotInWindow, out, err);
+    const int status = cli::RunBatch(line, &ui::PlotInWindow, &app::ReportFromModule, out, err);
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
         Fail("an analysis with an undocumented status");
     const QByteArray messages = AfterWarnings(err.data(), line, emf);
@@ -439,7 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.csv = session.Redirect(line.csv, QStringLiteral("salida.csv"));
     line.png = session.Redirect(line.png, QStringLiteral("salida.png"));
 
-    const int status = cli::RunBatch(line, &ui::PlotInWindow, out, err);
+    const int status = cli::RunBatch(line, &ui::PlotInWindow, &app::ReportFromModule, out, err);
     if (status != cli::kExitDone && status != cli::kExitRunTimeError && status != cli::kExitScaleRefused
         && status != cli::kExitOutputFailed)
         Fail("a batch run with an undocumented status");

@@ -33,7 +33,7 @@ run() { # source, example
     local from=$1 example=$2 folder status window=
     [[ $example != *\\* ]] || { fail "$from: an escape left in «$example»"; return; }
     # No output option, help or version: the window opens.
-    [[ " ${example%%#*} " =~ \ (--csv|--png|--analisis|--forma-de-onda|--armonicos|-h|--help|-v|--version)[\ =] ]] || window=1
+    [[ " ${example%%#*} " =~ \ (--csv|--png|--analisis|--forma-de-onda|--armonicos|--informe|-h|--help|-v|--version)[\ =] ]] || window=1
     folder=$(mktemp -d "$work/example.XXXXXX")
     status=0
     (

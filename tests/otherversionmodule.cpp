@@ -5,4 +5,4 @@
 #include "analysis/analysismodule.h"
 
 extern "C" Q_DECL_EXPORT const analysis::ModuleEntry control_fase_scr_analysis{analysis::kModuleVersion + 1, nullptr,
-                                                                               nullptr};
+                                                                               nullptr, nullptr};

@@ -134,6 +134,16 @@ struct ShellRun {
 };
 
 // A shell line in `folder`, with the program as $0, as a user types it.
+// What a tool of the system writes on its standard output.
+QString ToolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 ShellRun RunShell(const QString& line, const QString& folder, const QProcessEnvironment& env = NoDisplayEnvironment())
 {
     QProcess bash;
@@ -192,6 +202,10 @@ private slots:
     void analysisFiles();
     void sweepProgress_data();
     void sweepProgress();
+    void report_data();
+    void report();
+    void reportWithoutItsModule_data();
+    void reportWithoutItsModule();
 };
 
 void TestCommandLine::fieldOptions_data()
@@ -1137,6 +1151,12 @@ void TestCommandLine::analysisStatuses_data()
     QTest::newRow("a backwards sweep of R") << QStringList{"--barrido", "resistencia=10:1:1", "--analisis", "-"} << 2 << "«--barrido 10:1:1»: El barrido de resistencia debe empezar en un valor no mayor que el final.";
     QTest::newRow("a sweep into refused values") << QStringList{"--barrido", "resistencia=-1:1:1", "--analisis", "-"} << 5 << "«Resistencia (Ohms)»";
     QTest::newRow("harmonics and analysis on one output") << QStringList{"--armonicos", "-", "--analisis", "-"} << 2 << "salida estándar";
+    QTest::newRow("a report of an undefined circuit") << QStringList{"--circuito", "alterna", "--fem", "10", "--informe", "/dev/null"} << 5 << "«FEM (V)»";
+    QTest::newRow("a report not saved") << QStringList{"--informe", "/nonexistent-folder/informe.pdf"} << 4 << "«/nonexistent-folder/informe.pdf»";
+    QTest::newRow("a report on a full device") << QStringList{"--informe", "/dev/full"} << 4 << "«/dev/full»";
+    QTest::newRow("a report with an image") << QStringList{"--informe", "a.pdf", "--png", "b.png"} << 2 << "no se combinan con --csv ni --png";
+    QTest::newRow("a report and an analysis on one file") << QStringList{"--informe", "a", "--analisis", "a"} << 2 << "«a»";
+    QTest::newRow("a report without a file name") << QStringList{"--informe="} << 2 << "falta el nombre de archivo de «--informe»";
 }
 
 // The harmonics in closed form, n = 0 ... N, as the model gives them; in
@@ -1285,6 +1305,103 @@ void TestCommandLine::sweepProgress()
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
     QCOMPARE(program.exitCode(), SIGINT);
     QCOMPARE(Entries(dir.path()), QStringList{});
+}
+
+void TestCommandLine::report_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("says"); // besides the table's values
+
+    QTest::newRow("half-wave, the defaults") << QStringList{} << QStringList{"Media onda, sin diodo", "Vm = 2000 V", "f = 0.165 Hz", "α = 90.0°", "R = 1000 Ω", "L = 100 H", "E = 0 V"};
+    QTest::newRow("half-wave with the diode and E") << QStringList{"--amplitud", "325.27", "--frecuencia", "50", "--angulo", "35", "--resistencia", "8", "--inductancia", "0.02", "--fem", "150", "--diodo-libre"}
+                                                    << QStringList{"Media onda, con diodo", "Vm = 325.27 V", "α = 35.0°", "E = 150 V", "Corriente media del diodo"};
+    QTest::newRow("full bridge as an inverter") << QStringList{"--circuito", "puente", "--amplitud", "325.27", "--frecuencia", "50", "--resistencia", "10", "--inductancia", "0.05", "--fem", "-150", "--angulo", "120"}
+                                                << QStringList{"Puente completo, sin diodo", "E = -150 V", "α = 120.0°", "Inversor"};
+    QTest::newRow("half bridge") << QStringList{"--circuito", "semipuente", "--angulo", "45.5"}
+                                 << QStringList{"Semipuente", "α = 45.5°", "D1", "D2"};
+    QTest::newRow("AC controller, a field read in part") << QStringList{"--circuito", "alterna", "--amplitud", "169.7", "--frecuencia", "60", "--resistencia", "20", "--inductancia", "0.04", "--angulo", "45,5"}
+                                                         << QStringList{"Controlador de alterna", "Vm = 169.7 V", "f = 60 Hz", "α = 45.0°"};
+}
+
+// The analysis window's report, without a window: one A4 page whose text holds
+// the circuit's values and the table's, as the analysis of the same arguments gives them.
+void TestCommandLine::report()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, says);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.pdf"));
+    QVERIFY(WriteAll(path, "old contents"));
+    const ProgramRun run = RunProgram(arguments + QStringList{"--informe", path});
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    // A field read in part is said, as for the analysis.
+    QCOMPARE(run.err.isEmpty(), !arguments.contains(QStringLiteral("45,5")));
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("informe.pdf")});
+
+    const QString info = ToolOutput(QStringLiteral("pdfinfo"), {path});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))), qPrintable(info));
+    const QString text = ToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified().normalized(QString::NormalizationForm_KC);
+
+    // The analysis of the same arguments, as the table writes its values.
+    const ProgramRun analysis = RunProgram(arguments + QStringList{"--analisis", "-"});
+    QCOMPARE(analysis.status, 0);
+    const QList<QByteArray> lines = analysis.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QList<QByteArray> names = lines[0].split(','), values = lines[1].split(',');
+    for (const char* name : {"beta_grados", "gamma_grados", "io_media_A", "io_eficaz_A", "vo_media_V", "vo_eficaz_V",
+                             "p_W", "s_VA", "fp", "is_eficaz_A", "thd_is", "it_media_A", "it_eficaz_A"}) {
+        const QByteArray value = values.value(names.indexOf(name));
+        QVERIFY2(!value.isEmpty(), name);
+        says << QString::number(value.toDouble(), 'g', 6);
+    }
+    says << QStringLiteral("Informe del análisis del tiristor") << QStringLiteral("Magnitud") << QStringLiteral("Unidad")
+         << QStringLiteral("Tensión media (V)") << QStringLiteral("Orden del armónico n");
+    for (const QString& part : says)
+        QVERIFY2(text.contains(part.normalized(QString::NormalizationForm_KC)), qPrintable(part + QStringLiteral(" in:\n") + text));
+}
+
+void TestCommandLine::reportWithoutItsModule_data()
+{
+    QTest::addColumn<QByteArray>("module"); // the module's bytes beside the program; empty: none
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no module") << QByteArray() << "falta su módulo";
+    QTest::newRow("cut short") << ReadAll(QStringLiteral(ANALYSIS_MODULE_FILE)).left(4096) << "está cortado";
+}
+
+// The report needs the analysis window's module: without it the other outputs
+// are still written, the report is not, and the run says why with status 4.
+void TestCommandLine::reportWithoutItsModule()
+{
+    QFETCH(QByteArray, module);
+    QFETCH(QString, says);
+
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("bin/control-fase-scr"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+    QVERIFY(QFile::copy(QStringLiteral(PROGRAM_PATH), program));
+    const QString modulePath = QDir::cleanPath(dir.filePath(QStringLiteral("bin/" ANALYSIS_MODULE_PATH)));
+    if (!module.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(modulePath).path()));
+        QVERIFY(WriteAll(modulePath, module));
+    }
+    const QString report = dir.filePath(QStringLiteral("informe.pdf"));
+    const QString analysis = dir.filePath(QStringLiteral("analisis.csv"));
+    QProcess process;
+    process.setProcessEnvironment(NoDisplayEnvironment());
+    process.start(program, {QStringLiteral("--informe"), report, QStringLiteral("--analisis"), analysis});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 4);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("No se pudo abrir el análisis del tiristor: ")), qPrintable(err));
+    QVERIFY2(err.contains(says) && err.contains(modulePath) && err.endsWith(QStringLiteral(".\n")), qPrintable(err));
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(ReadAll(analysis).startsWith("alfa_grados,"));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "app/reportentry.h"
 #include "cli/batchrun.h"
 #include "cli/commandline.h"
 #include "cli/parse.h"
@@ -224,7 +225,7 @@ void TestCommandLineInProcess::oneRun()
     out.open(QIODevice::WriteOnly);
     QBuffer err;
     err.open(QIODevice::WriteOnly);
-    QCOMPARE(cli::RunBatch(cli::ParseCommandLine(arguments), &ui::PlotInWindow, out, err), 0);
+    QCOMPARE(cli::RunBatch(cli::ParseCommandLine(arguments), &ui::PlotInWindow, &app::ReportFromModule, out, err), 0);
     QCOMPARE(err.data(), QByteArray());
     QVERIFY(out.data == ExpectedCsv(With(&CircuitParameters::N, 1e5)));
     // A replay after the command would write with the cursor down again.
@@ -293,7 +294,7 @@ void TestCommandLineInProcess::batchInProcess()
         QBuffer out, err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        QCOMPARE(cli::RunBatch(line, &ui::PlotInWindow, out, err), status);
+        QCOMPARE(cli::RunBatch(line, &ui::PlotInWindow, &app::ReportFromModule, out, err), status);
         QCOMPARE(out.data(), ExpectedCsv(kDefaults));
         QCOMPARE(err.data(), status ? QByteArray("aviso: --escala «abc» se leyó como 0: el texto no empieza con un número\n"
                                                  "ERROR DE ESCALA\n")
