@@ -219,8 +219,41 @@ void CharacteristicChart::PlaceRegions()
         const qreal width = label->boundingRect().width();
         const qreal first = std::ceil(plot.left());
         const qreal left = std::clamp(std::round(at - bar - half), first, std::max(first, std::floor(plot.right() - width)));
-        label->setPos(left, std::round(plot.bottom() - label->boundingRect().height() - 4));
+        // Low in the plot, else as low as no curve and no other label runs through it.
+        const QSizeF size = label->boundingRect().size();
+        const QRectF inverter = m_inverter ? m_inverterLabel->sceneBoundingRect() : QRectF();
+        qreal top = std::round(plot.bottom() - size.height() - 4);
+        for (qreal y = top; y >= plot.top() + 4; y -= std::ceil(size.height() / 2)) {
+            const QRectF box(QPointF(left, y), size);
+            if (!box.intersects(inverter) && !CrossesCurves(box)) {
+                top = y;
+                break;
+            }
+        }
+        label->setPos(left, top);
     }
+}
+
+bool CharacteristicChart::CrossesCurves(const QRectF& box)
+{
+    for (QLineSeries* series : {m_voAverage, m_ioAverage, m_ioRms}) {
+        const QList<QPointF> points = series->points();
+        for (qsizetype k = 1; k < points.size(); ++k) {
+            const QPointF a = mapToPosition(points[k - 1], series);
+            const QPointF b = mapToPosition(points[k], series);
+            // The part of the segment over the box's width, and the heights it spans there.
+            const qreal from = std::max(box.left(), std::min(a.x(), b.x()));
+            const qreal to = std::min(box.right(), std::max(a.x(), b.x()));
+            if (from > to)
+                continue;
+            const auto y = [&](qreal x) { return a.x() == b.x() ? a.y() : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()); };
+            const qreal low = a.x() == b.x() ? std::min(a.y(), b.y()) : std::min(y(from), y(to));
+            const qreal high = a.x() == b.x() ? std::max(a.y(), b.y()) : std::max(y(from), y(to));
+            if (high >= box.top() && low <= box.bottom())
+                return true;
+        }
+    }
+    return false;
 }
 
 void CharacteristicChart::MarkAngle(const thyristor::Quantities& at)

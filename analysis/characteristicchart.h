@@ -63,6 +63,8 @@ private:
     // The dots at the mark, the boundaries and the shade where the plot area now is.
     void PlaceDots();
     void PlaceRegions();
+    // Whether a curve runs through the box, in the chart's coordinates.
+    bool CrossesCurves(const QRectF& box);
     // The voltage this chart draws of an analysis.
     double Voltage(const thyristor::Quantities& q) const;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -46,6 +47,16 @@ using simulation::CircuitParameters;
 using thyristor::Kind;
 
 namespace {
+
+// Whether the segment passes through the box, or ends in it.
+bool Crosses(const QLineF& segment, const QRectF& box)
+{
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()}, {box.bottomRight(), box.bottomLeft()}, {box.bottomLeft(), box.topLeft()}};
+    return std::any_of(std::begin(edges), std::end(edges),
+                       [&segment](const QLineF& edge) { return segment.intersects(edge) == QLineF::BoundedIntersection; });
+}
 
 // A textbook exercise's circuit of each kind: 120 V rms, 60 Hz, R–L, with E where the circuit takes one.
 thyristor::Circuit Exercise(Kind kind, double alpha, double emf = 0, bool diode = false)
@@ -367,6 +378,17 @@ void TestAnalysisData::characteristicOfEveryCircuit()
         QGraphicsSimpleTextItem* label = labels[qsizetype(k)];
         QCOMPARE(label->text(), found[k].continuousBelow ? QStringLiteral("continua | discontinua") : QStringLiteral("discontinua | continua"));
         QVERIFY(chart->plotArea().contains(label->sceneBoundingRect()));
+        // Readable: no curve runs through it, nor does the inverter's label.
+        const QRectF box = label->sceneBoundingRect();
+        for (QAbstractSeries* abstract : chart->series()) {
+            auto* series = qobject_cast<QLineSeries*>(abstract);
+            for (qsizetype p = 1; p < series->count(); ++p) {
+                const QLineF segment(chart->mapToPosition(series->at(p - 1), series), chart->mapToPosition(series->at(p), series));
+                QVERIFY2(!Crosses(segment, box), qPrintable(QStringLiteral("%1 at α = %2").arg(series->name()).arg(series->at(p).x())));
+            }
+        }
+        for (QGraphicsSimpleTextItem* inverter : ItemsOf<QGraphicsSimpleTextItem>(chart, "inverter"))
+            QVERIFY(!inverter->sceneBoundingRect().intersects(box));
     }
 
     const auto range = CharacteristicChart::InverterRange(rows);
