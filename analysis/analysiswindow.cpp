@@ -152,7 +152,7 @@ bool SameCharacteristic(const thyristor::Circuit& a, const thyristor::Circuit& b
 }
 
 // The waveform chart's angles, in degrees.
-constexpr double kWaveformLast = 720;
+constexpr double kWaveformLast = WaveformChart::kLastAngle;
 
 // The guide's section on this window.
 const char* const kHelpHeading = "Análisis del tiristor";

@@ -19,6 +19,7 @@
 
 #include "analysis/characteristicchart.h"
 #include "analysis/chartlook.h"
+#include "analysis/gatestrip.h"
 #include "analysis/marks.h"
 #include "analysis/waveformchart.h"
 #include "output/pngwrite.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr qreal kMargin = 16;
 constexpr qreal kTitlePixels = 20;
 constexpr qreal kLinePixels = 13;
+constexpr qreal kGatePixels = 11;
 // The title, then each line, wrapped at words to the figure's width.
 std::vector<std::pair<QString, QFont>> Texts(const Figure& figure)
 {
@@ -99,7 +101,7 @@ std::optional<FigureFormat> FigureFormatOf(const QString& path)
 
 QSizeF FigureSize(const Figure& figure)
 {
-    return {figure.chartSize.width(), TextHeight(figure) + 2 * figure.chartSize.height()};
+    return {figure.chartSize.width(), TextHeight(figure) + 2 * figure.chartSize.height() + GateStripHeight()};
 }
 
 void PaintFigure(QPainter& painter, const Figure& figure)
@@ -118,17 +120,37 @@ void PaintFigure(QPainter& painter, const Figure& figure)
     }
 
     // Charts of their own in the colours for paper; the window's stay as they are.
-    WaveformChart waveform;
+    const qreal top = TextHeight(figure);
+    PaintWaveforms(painter, figure.wave, figure.characteristic, figure.reference, QRectF(QPointF(0, top), figure.chartSize));
     CharacteristicChart characteristic;
-    waveform.SetLook(look);
     characteristic.SetLook(look);
     characteristic.Show(figure.characteristic);
     characteristic.MarkAngle(figure.wave.quantities());
-    waveform.SetReference(figure.reference);
-    waveform.Show(figure.wave, figure.characteristic);
-    const qreal top = TextHeight(figure);
-    PaintChart(painter, waveform, QRectF(QPointF(0, top), figure.chartSize));
-    PaintChart(painter, characteristic, QRectF(QPointF(0, top + figure.chartSize.height()), figure.chartSize));
+    const qreal below = top + figure.chartSize.height() + GateStripHeight();
+    PaintChart(painter, characteristic, QRectF(QPointF(0, below), figure.chartSize));
+}
+
+qreal GateStripHeight()
+{
+    return GateStrip::HeightFor(QFontMetrics(FigureFont(kGatePixels, false)));
+}
+
+void PaintWaveforms(QPainter& painter, const thyristor::Waveform& wave,
+                    const std::vector<thyristor::Quantities>& characteristic, const thyristor::Waveform* reference,
+                    const QRectF& chart)
+{
+    const ChartLook& look = LookOf(LookKind::Print);
+    WaveformChart waveform;
+    waveform.SetLook(look);
+    waveform.SetReference(reference);
+    waveform.Show(wave, characteristic);
+    PaintChart(painter, waveform, chart);
+    // Laid out at the chart's size: its plot's ends are those of the strip's scale.
+    const QRectF plot = waveform.plotArea().translated(chart.topLeft());
+    painter.setFont(FigureFont(kGatePixels, false));
+    GateStrip::Paint(painter, QRectF(chart.left(), chart.bottom(), chart.width(), GateStripHeight()), plot.left(), plot.right(),
+                     WaveformChart::kLastAngle, GateStrip::PulsesOf(wave, WaveformChart::kLastAngle), look.text,
+                     {look.waveform[1], look.waveform[2]});
 }
 
 void PaintChart(QPainter& painter, QChart& chart, const QRectF& target)

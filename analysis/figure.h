@@ -58,6 +58,16 @@ QSizeF FigureSize(const Figure& figure);
 // From (0, 0) to FigureSize in the painter's coordinates, on a device of 96 dots per inch.
 void PaintFigure(QPainter& painter, const Figure& figure);
 
+// The height of the gate strip under the waveform chart in a figure or a report.
+qreal GateStripHeight();
+
+// The waveform chart of `wave` in `chart`, in the look for paper, with the
+// reference when given, and the gate strip under it, at chart.bottom(), on
+// the chart's own ωt scale, as the window shows them.
+void PaintWaveforms(QPainter& painter, const thyristor::Waveform& wave,
+                    const std::vector<thyristor::Quantities>& characteristic, const thyristor::Waveform* reference,
+                    const QRectF& chart);
+
 // The chart, laid out at the target's size, drawn there: a chart of its own
 // (in the look for paper), not one a window shows, which would be resized.
 void PaintChart(QPainter& painter, QChart& chart, const QRectF& target);

@@ -18,7 +18,7 @@ namespace {
 
 // A gate signal changes only at the firing of a group or at the end of a half
 // period: at α + k·180° or at k·180°.
-GateStrip::Pulses PulsesOf(const thyristor::Waveform& wave, double last, int group)
+GateStrip::Pulses GroupPulses(const thyristor::Waveform& wave, double last, int group)
 {
     const double alpha = wave.quantities().alphaDegrees;
     std::vector<double> edges{0, last};
@@ -45,6 +45,11 @@ GateStrip::Pulses PulsesOf(const thyristor::Waveform& wave, double last, int gro
 
 } // namespace
 
+std::pair<GateStrip::Pulses, GateStrip::Pulses> GateStrip::PulsesOf(const thyristor::Waveform& wave, double last)
+{
+    return {GroupPulses(wave, last, 1), GroupPulses(wave, last, 2)};
+}
+
 GateStrip::GateStrip(QChartView& view, double last, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
@@ -55,13 +60,12 @@ GateStrip::GateStrip(QChartView& view, double last, QWidget* parent)
 
 QSize GateStrip::sizeHint() const
 {
-    return {200, 2 * fontMetrics().height() + 6};
+    return {200, HeightFor(fontMetrics())};
 }
 
 void GateStrip::Show(const thyristor::Waveform& wave)
 {
-    Pulses first = PulsesOf(wave, m_last, 1);
-    Pulses second = PulsesOf(wave, m_last, 2);
+    auto [first, second] = PulsesOf(wave, m_last);
     if (first == m_first && second == m_second)
         return;
     m_first = std::move(first);
@@ -90,24 +94,29 @@ void GateStrip::paintEvent(QPaintEvent* /*event*/)
     const QRectF plot = m_view.chart()->plotArea();
     const QPoint left = mapFromGlobal(m_view.mapToGlobal(m_view.mapFromScene(m_view.chart()->mapToScene(plot.topLeft()))));
     const QPoint right = mapFromGlobal(m_view.mapToGlobal(m_view.mapFromScene(m_view.chart()->mapToScene(plot.topRight()))));
-    const double x0 = left.x();
-    const double width = right.x() - left.x();
+    Paint(painter, QRectF(rect()), left.x(), right.x(), m_last, {m_first, m_second}, palette().color(QPalette::WindowText),
+          {m_firstColour, m_secondColour});
+}
+
+void GateStrip::Paint(QPainter& painter, const QRectF& strip, double left, double right, double last,
+                      const std::pair<Pulses, Pulses>& pulses, const QColor& ink, const std::pair<QColor, QColor>& colours)
+{
+    const double width = right - left;
     if (width <= 0)
         return;
-    const int row = height() / 2;
-    const QColor ink = palette().color(QPalette::WindowText);
-    const std::array<std::pair<const Pulses*, QColor>, 2> groups{{{&m_first, m_firstColour}, {&m_second, m_secondColour}}};
+    const double row = std::floor(strip.height() / 2);
+    const std::array<std::pair<const Pulses*, QColor>, 2> groups{{{&pulses.first, colours.first}, {&pulses.second, colours.second}}};
     for (int k = 0; k < 2; ++k) {
-        const int top = k * row;
+        const double top = strip.top() + k * row;
         painter.setPen(ink);
-        painter.drawText(QRect(0, top, static_cast<int>(x0) - 4, row), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRectF(strip.left(), top, left - strip.left() - 4, row), Qt::AlignRight | Qt::AlignVCenter,
                          k == 0 ? QStringLiteral("g1") : QStringLiteral("g2"));
         // The baseline, then each pulse as a filled step.
         painter.setPen(QPen(ink, 1));
-        painter.drawLine(QPointF(x0, top + row - 2.5), QPointF(x0 + width, top + row - 2.5));
+        painter.drawLine(QPointF(left, top + row - 2.5), QPointF(right, top + row - 2.5));
         for (const auto& [from, to] : *groups[k].first) {
-            const double a = std::round(x0 + from / m_last * width);
-            const double b = std::round(x0 + to / m_last * width);
+            const double a = std::round(left + from / last * width);
+            const double b = std::round(left + to / last * width);
             painter.fillRect(QRectF(a, top + 3, std::max(1.0, b - a), row - 5), groups[k].second);
         }
     }

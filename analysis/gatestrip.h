@@ -9,6 +9,8 @@
 #include <QWidget>
 
 class QChartView;
+class QFontMetrics;
+class QPainter;
 
 namespace thyristor {
 class Waveform;
@@ -30,6 +32,16 @@ public:
     // Where each group's gate signal is on, in degrees of ωt, in order.
     using Pulses = std::vector<std::pair<double, double>>;
     const Pulses& pulses(int group) const { return group == 1 ? m_first : m_second; }
+
+    // Both groups' pulses of the wave, from 0 to `last` degrees.
+    static std::pair<Pulses, Pulses> PulsesOf(const thyristor::Waveform& wave, double last);
+    // The strip in `strip`, in `ink` with its names in `font`, its ωt scale
+    // from `left` (0°) to `right` (`last`) in the painter's coordinates, as
+    // the chart above it has them: on screen, in a figure and in a report.
+    static void Paint(QPainter& painter, const QRectF& strip, double left, double right, double last,
+                      const std::pair<Pulses, Pulses>& pulses, const QColor& ink, const std::pair<QColor, QColor>& colours);
+    // Its height for names in this font.
+    static int HeightFor(const QFontMetrics& metrics) { return 2 * metrics.height() + 6; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -124,12 +124,8 @@ void PaintReport(QPainter& painter, const Report& report)
 
     // Charts of their own in the colours for paper, as the figure draws them.
     const thyristor::Quantities& q = report.wave.quantities();
-    WaveformChart waveform;
-    waveform.SetLook(look);
-    waveform.SetReference(report.reference);
-    waveform.Show(report.wave, report.characteristic);
-    PaintChart(painter, waveform, QRectF(kMargin, y, width, kWaveformHeight));
-    y += kWaveformHeight + kGap / 2;
+    PaintWaveforms(painter, report.wave, report.characteristic, report.reference, QRectF(kMargin, y, width, kWaveformHeight));
+    y += kWaveformHeight + GateStripHeight() + kGap / 2;
 
     // The circuit's drawing, the spectrum and the characteristic in a column,
     // the table beside them. The drawing in ink on paper, what conducts at

@@ -20,7 +20,7 @@ namespace analysis {
 
 namespace {
 
-constexpr double kTwoPeriods = 720;
+constexpr double kTwoPeriods = WaveformChart::kLastAngle;
 // Between samples of the curves: at the default size a sample every two
 // pixels or less, at 1920 pixels every four; a sine drawn so is smooth to the
 // eye, and the repaint costs about half of one every degree.

@@ -39,6 +39,9 @@ public:
     // of the legend by their α, under those that follow α; none removes them.
     void SetReference(const thyristor::Waveform* wave);
 
+    // Where its angle axis ends: two periods, in degrees.
+    static constexpr double kLastAngle = 720;
+
     // A kept analysis as the legend names it: its α and its circuit.
     static QString ReferenceText(const thyristor::Circuit& circuit);
 

@@ -865,6 +865,23 @@ void TestAnalysisWindow::saveFigure()
             for (int x = 0; x < image.width(); ++x)
                 current += QColor(image.pixel(x, y)) == ink;
         QVERIFY2(current > 500, qPrintable(QString::number(current)));
+        // The gate strip under the waveforms: T1's pulses, from α = 90° to 180°, as
+        // blocks of their colour that start where the chart above has ωt = 90°.
+        QChart* waveforms = Control<QChartView>("waveformView")->chart();
+        const qreal firing = 2 * waveforms->mapToPosition(QPointF(90, 0), waveforms->series().first()).x();
+        const qreal end = 2 * waveforms->mapToPosition(QPointF(180, 0), waveforms->series().first()).x();
+        const QColor gate = analysis::LookOf(analysis::LookKind::Print).waveform[1];
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int x = 0;
+            while (x < image.width() && QColor(image.pixel(x, y)) != gate)
+                ++x;
+            int run = x;
+            while (run < image.width() && QColor(image.pixel(run, y)) == gate)
+                ++run;
+            rows += run - x > (end - firing) / 2 && std::abs(x - firing) <= 3 && std::abs(run - end) <= 3;
+        }
+        QVERIFY2(rows >= 6, qPrintable(QString::number(rows)));
     } else if (format == QLatin1String("svg")) {
         QXmlStreamReader svg(ReadAll(m_nextPath));
         QString text;
@@ -1027,6 +1044,9 @@ void TestAnalysisWindow::saveReport()
                       QStringLiteral("Magnitud"), QStringLiteral("Unidad"), QStringLiteral("Tensión (V)"),
                       QStringLiteral("Tensión media (V)"), QStringLiteral("Ángulo de disparo α (°)"),
                       QStringLiteral("Orden del armónico n")};
+    // The circuit's drawing names the load current; the strip under the waveforms, T1's gate.
+    const QStringList textWords = text.split(QLatin1Char(' '));
+    QVERIFY(textWords.contains(QStringLiteral("io")) && textWords.contains(QStringLiteral("g1")));
     auto* table = Control<QTableWidget>("quantities");
     int values = 0;
     for (int row = 0; row < table->rowCount(); ++row) {

@@ -1316,7 +1316,7 @@ void TestCommandLine::report_data()
     QTest::newRow("half-wave with the diode and E") << QStringList{"--amplitud", "325.27", "--frecuencia", "50", "--angulo", "35", "--resistencia", "8", "--inductancia", "0.02", "--fem", "150", "--diodo-libre"}
                                                     << QStringList{"Media onda, con diodo", "Vm = 325.27 V", "α = 35.0°", "E = 150 V", "Corriente media del diodo"};
     QTest::newRow("full bridge as an inverter") << QStringList{"--circuito", "puente", "--amplitud", "325.27", "--frecuencia", "50", "--resistencia", "10", "--inductancia", "0.05", "--fem", "-150", "--angulo", "120"}
-                                                << QStringList{"Puente completo, sin diodo", "E = -150 V", "α = 120.0°", "Inversor"};
+                                                << QStringList{"Puente completo, sin diodo", "E = -150 V", "α = 120.0°", "Inversor", "T3", "T4"};
     QTest::newRow("half bridge") << QStringList{"--circuito", "semipuente", "--angulo", "45.5"}
                                  << QStringList{"Semipuente", "α = 45.5°", "D1", "D2"};
     QTest::newRow("AC controller, a field read in part") << QStringList{"--circuito", "alterna", "--amplitud", "169.7", "--frecuencia", "60", "--resistencia", "20", "--inductancia", "0.04", "--angulo", "45,5"}
@@ -1362,6 +1362,10 @@ void TestCommandLine::report()
          << QStringLiteral("Tensión media (V)") << QStringLiteral("Orden del armónico n");
     for (const QString& part : says)
         QVERIFY2(text.contains(part.normalized(QString::NormalizationForm_KC)), qPrintable(part + QStringLiteral(" in:\n") + text));
+    // The circuit's drawing names the load current; the strip under the waveforms, the gates.
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const char* word : {"io", "g1", "g2"})
+        QVERIFY2(words.contains(QLatin1String(word)), word);
 }
 
 void TestCommandLine::reportWithoutItsModule_data()
