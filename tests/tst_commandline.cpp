@@ -1366,6 +1366,13 @@ void TestCommandLine::report()
     const QStringList words = text.split(QLatin1Char(' '));
     for (const char* word : {"io", "g1", "g2"})
         QVERIFY2(words.contains(QLatin1String(word)), word);
+
+    // To standard output, the same PDF but for the time it was made.
+    const ProgramRun streamed = RunProgram(arguments + QStringList{"--informe", "-"});
+    QCOMPARE(streamed.status, 0);
+    QVERIFY(streamed.out.startsWith("%PDF-"));
+    QVERIFY(streamed.out.trimmed().endsWith("%%EOF"));
+    QVERIFY(std::abs(streamed.out.size() - ReadAll(path).size()) < 64);
 }
 
 void TestCommandLine::reportWithoutItsModule_data()
