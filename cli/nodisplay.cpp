@@ -9,7 +9,9 @@ namespace cli {
 QString NoDisplayText(const QString& why)
 {
     return QStringLiteral("No hay pantalla: %1, y la ventana la necesita. Sin ventana, --csv ARCHIVO escribe los "
-                          "puntos y --png ARCHIVO la imagen (véase --help).\n")
+                          "puntos, --png ARCHIVO la imagen, --analisis, --forma-de-onda y --armonicos ARCHIVO "
+                          "las magnitudes del tiristor, su forma de onda y sus armónicos, e --informe ARCHIVO "
+                          "el informe (véase --help).\n")
         .arg(why);
 }
 

@@ -507,7 +507,8 @@ void TestCommandLine::windowWithoutDisplay()
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(err.startsWith(QStringLiteral("No hay pantalla: ")) && err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1,
              qPrintable(err));
-    for (const QString& part : named + QStringList{"--csv", "--png"})
+    // Every output that needs no window.
+    for (const QString& part : named + QStringList{"--csv", "--png", "--analisis", "--forma-de-onda", "--armonicos", "--informe"})
         QVERIFY2(err.contains(part), qPrintable(part));
 }
 
