@@ -42,6 +42,73 @@ double Integral(const Integrand& integrand, double to, double k)
     return piece(0, to);
 }
 
+// A general load's current while the thyristor conducts, in currentUnit:
+// i(u) = A·sin(α − θ + u) + c·e^(−ku), the sines of α − θ + u taken from
+// π − α = ε in its own digits past 90°. Its terms cancel where the current is
+// small against them, as over a short conduction.
+class ConductingForm {
+public:
+    explicit ConductingForm(const SteadyState& state)
+        : m_k(state.k)
+        // The current driven from zero is sin θ·(sin(α − θ + u) − sin(α − θ)·e^(−ku)).
+        , m_a(state.drivenInUnits * std::sin(state.theta))
+        , m_late(state.alphaDegrees >= 90)
+        , m_phi(m_late ? state.epsilon + state.theta : state.alpha - state.theta)
+        , m_c(state.atFiring - m_a * Sine(0))
+    {
+    }
+
+    double Sine(double u) const { return m_late ? std::sin(m_phi - u) : std::sin(m_phi + u); }
+    double Cosine(double u) const { return m_late ? -std::cos(m_phi - u) : std::cos(m_phi + u); }
+    double Slope(double u) const { return m_a * Cosine(u) - m_k * m_c * std::exp(-m_k * u); }
+
+    // ∫₀ᵍ i du, or NaN where its terms cancel to fewer than a double's digits less two.
+    double Integral(double g) const
+    {
+        const double terms[] = {2 * m_a * Sine(g / 2) * std::sin(g / 2), m_c * DecayedSpan(m_k, g)};
+        const double sum = terms[0] + terms[1];
+        return std::abs(sum) >= kCancellation * (std::abs(terms[0]) + std::abs(terms[1])) ? sum : NAN;
+    }
+
+    // ∫₀ᵍ i² du, or NaN where its terms cancel as the integral's.
+    double Squares(double g) const
+    {
+        const double k = m_k;
+        const double middle = Sine(g / 2);
+        const double sineSquares = (YMinusSin(g) + 2 * std::sin(g) * middle * middle) / 2;
+        const double decay = std::exp(-k * g);
+        // ∫₀ᵍ sin(α − θ + u)·e^(−ku) du from the four terms of its ends.
+        const double ends[] = {k * Sine(0), Cosine(0), -decay * k * Sine(g), -decay * Cosine(g)};
+        double decayingSine = 0;
+        double spread = 0;
+        for (const double term : ends) {
+            decayingSine += term;
+            spread += std::abs(term);
+        }
+        const double terms[] = {m_a * m_a * sineSquares, 2 * m_a * m_c * decayingSine / (1 + k * k),
+                                m_c * m_c * DecayedSpan(2 * k, g)};
+        const double size = terms[0] + 2 * std::abs(m_a * m_c) * spread / (1 + k * k) + terms[2];
+        const double sum = terms[0] + terms[1] + terms[2];
+        return sum >= kCancellation * size ? sum : NAN;
+    }
+
+private:
+    static constexpr double kCancellation = 0.1;
+    double m_k;
+    double m_a;
+    bool m_late;
+    double m_phi;
+    double m_c;
+};
+
+double SlopeRoot(const auto& slope, double low, double high, double atLow, double atHigh)
+{
+    std::uintmax_t iterations = 200;
+    const auto [a, b] = boost::math::tools::toms748_solve(slope, low, high, atLow, atHigh,
+                                                          boost::math::tools::eps_tolerance<double>(), iterations);
+    return a + (b - a) / 2;
+}
+
 // The load current's maximum while the thyristor conducts, where vs = R·i:
 // after the firing and after the source's crest, and by the source's zero.
 double PeakCurrent(const SteadyState& state)
@@ -55,10 +122,27 @@ double PeakCurrent(const SteadyState& state)
         return ConductingCurrent(state, low);
     if (atHigh >= 0)
         return ConductingCurrent(state, high);
-    std::uintmax_t iterations = 200;
-    const auto [a, b] = boost::math::tools::toms748_solve(slope, low, high, atLow, atHigh,
-                                                          boost::math::tools::eps_tolerance<double>(), iterations);
-    return ConductingCurrent(state, a + (b - a) / 2);
+    // The current is flat at its top, and the closed form's slope is cheaper
+    // to take: an instant off by its rounding moves the peak by the square of
+    // that. Where it says otherwise at the ends, its terms cancel there.
+    const ConductingForm form(state);
+    const auto closed = [&form](double u) { return form.Slope(u); };
+    const double closedLow = closed(low);
+    const double closedHigh = closed(high);
+    if (closedLow > 0 && closedHigh < 0)
+        return ConductingCurrent(state, SlopeRoot(closed, low, high, closedLow, closedHigh));
+    return ConductingCurrent(state, SlopeRoot(slope, low, high, atLow, atHigh));
+}
+
+// ∫ i² over the thyristor's conduction for a general load, in currentUnit²:
+// in closed form, or where that cancels by the adaptive rule on the current's
+// own form, which keeps its digits.
+double ConductingSquares(const SteadyState& state)
+{
+    const double closed = ConductingForm(state).Squares(state.gamma);
+    if (!std::isnan(closed))
+        return closed;
+    return Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; }, state.gamma, state.k);
 }
 
 void Fill(const SteadyState& state, Quantities& q)
@@ -105,8 +189,7 @@ void Fill(const SteadyState& state, Quantities& q)
         break;
     }
     case SteadyState::Load::General: {
-        const double conducting = Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; },
-                                           state.gamma, state.k);
+        const double conducting = ConductingSquares(state);
         sourceRms = std::sqrt(conducting / (2 * kPi));
         q.ioPeak = unit * PeakCurrent(state);
         if (state.diode) {
@@ -125,7 +208,7 @@ void Fill(const SteadyState& state, Quantities& q)
         const double tail = state.tail;
         q.voRms = vm * std::sqrt(squareToZero + YMinusSin(2 * tail) / (8 * kPi));
         // Vm·(cos α − cos β)/2π cancels as β nears 2π − α, where R is small
-        // against ωL; there the current's average is integrated instead.
+        // against ωL; there the current's average is taken instead.
         if (epsilon - tail >= epsilon / 4) {
             const double average = std::sin((epsilon + tail) / 2) * std::sin((epsilon - tail) / 2) / kPi;
             q.voAverage = vm * average;
@@ -133,7 +216,10 @@ void Fill(const SteadyState& state, Quantities& q)
             // double on the way. R/ωL is far from 0 where the current ends this early.
             q.ioAverage = unit * average / state.k;
         } else {
-            q.ioAverage = unit * Integral([&state](double u) { return ConductingCurrent(state, u); }, state.gamma, state.k) / (2 * kPi);
+            double mean = ConductingForm(state).Integral(state.gamma);
+            if (std::isnan(mean))
+                mean = Integral([&state](double u) { return ConductingCurrent(state, u); }, state.gamma, state.k);
+            q.ioAverage = unit * mean / (2 * kPi);
             q.voAverage = state.r * q.ioAverage;
         }
         q.conduction = Conduction::Discontinua;
