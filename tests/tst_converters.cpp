@@ -530,6 +530,8 @@ private slots:
     void peakAfterTheCrest();
     void shortPulse_data();
     void shortPulse();
+    void fastTransient_data();
+    void fastTransient();
     void powerFactorWhereTheLoadsPowersCancel_data();
     void powerFactorWhereTheLoadsPowersCancel();
     void waveformManyTurnsOn_data() { AddCircuits(); }
@@ -1003,6 +1005,47 @@ void TestConverters::shortPulse()
     const double amperes = circuit.vm / circuit.r;
     QVERIFY2(Relative(q.is1Rms, amperes * fundamental, 0) <= 1e-6, qPrintable(QStringLiteral("%1, expected %2").arg(q.is1Rms, 0, 'g', 17).arg(amperes * fundamental, 0, 'g', 17)));
     QVERIFY(Relative(*q.distortionFactor, fundamental / std::sqrt(rms2), 0) <= 1e-6);
+}
+
+void TestConverters::fastTransient_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // Found by the model's fuzzer: L/R = 3e-8 s against a conduction of 10°
+    // at 0.17 Hz, E a hair below Vm, so that the current is a small
+    // difference of vs/R and E/R.
+    QTest::newRow("puente") << Circuit{2000, 0.1697, 90, 1000, 3.05e-5, false, Kind::FullBridge, 1968.75};
+    QTest::newRow("media-onda") << Circuit{2000, 0.1697, 90, 1000, 3.05e-5, false, Kind::HalfWave, 1968.75};
+}
+
+// A load whose time constant is a millionth of its conduction: the current's
+// rise after the firing holds a part of its RMS value that a quadrature over
+// the whole conduction does not see. The reference is the current's closed
+// form, A·sin(x − θ) − E/R + C·e^(−k(x − α)), squared and integrated in long
+// double, where its terms cancel to five digits fewer.
+void TestConverters::fastTransient()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    using Long = long double;
+    const Long pi = std::numbers::pi_v<Long>;
+    const Long x = 2 * pi * Long(circuit.f) * Long(circuit.l);
+    const Long r = circuit.r;
+    const Long k = r / x;
+    const Long a = Long(circuit.vm) / std::sqrt(r * r + x * x);
+    const Long b = -Long(circuit.emf) / r;
+    const Long phi = Long(circuit.alphaDegrees) * pi / 180 - std::atan2(x, r);
+    const Long c = -b - a * std::sin(phi);
+    const Long g = Long(q.gammaDegrees) * pi / 180;
+    const Long decay = std::exp(-k * g);
+    const Long squares = a * a * (g / 2 - (std::sin(2 * (phi + g)) - std::sin(2 * phi)) / 4) + b * b * g
+        + c * c * (1 - decay * decay) / (2 * k) + 2 * a * b * (std::cos(phi) - std::cos(phi + g))
+        + 2 * a * c * (k * std::sin(phi) + std::cos(phi) - decay * (k * std::sin(phi + g) + std::cos(phi + g))) / (1 + k * k)
+        + 2 * b * c * (1 - decay) / k;
+    const Long period = circuit.kind == Kind::HalfWave ? 2 * pi : pi;
+    const double rms = static_cast<double>(std::sqrt(squares / period));
+    QVERIFY2(Relative(q.isRms, rms, 0) <= 1e-10, qPrintable(QStringLiteral("%1, expected %2").arg(q.isRms, 0, 'g', 17).arg(rms, 0, 'g', 17)));
+    QVERIFY2(std::abs(q.powerFactor - *q.distortionFactor * *q.displacementFactor) <= 1e-12,
+             qPrintable(QStringLiteral("%1, %2").arg(q.powerFactor, 0, 'g', 17).arg(*q.distortionFactor * *q.displacementFactor, 0, 'g', 17)));
 }
 
 void TestConverters::powerFactorWhereTheLoadsPowersCancel_data()

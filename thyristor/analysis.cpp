@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <numbers>
 
-#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include "thyristor/converter.h"
@@ -19,28 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 180 / kPi;
-
-// The integrands are smooth and never negative; where the load's time
-// constant is short against the period, the current's rise after the firing
-// is integrated apart so that the adaptive rule need not find it.
-template <typename Integrand>
-double Integral(const Integrand& integrand, double to, double k)
-{
-    // Each piece is mapped onto −1 .. 1: the rule compares its error estimate,
-    // taken on that interval, with the tolerance of the piece's own integral.
-    const auto piece = [&integrand](double from, double to) {
-        using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
-        constexpr unsigned kDepth = 12;
-        constexpr double kTolerance = 1e-13;
-        const double half = (to - from) / 2;
-        const auto mapped = [&](double t) { return half * integrand(from + half * (t + 1)); };
-        return Rule::integrate(mapped, -1.0, 1.0, kDepth, kTolerance);
-    };
-    const double rise = 32 / k;
-    if (rise < to / 2)
-        return piece(0, rise) + piece(rise, to);
-    return piece(0, to);
-}
 
 // A general load's current while the thyristor conducts, in currentUnit:
 // i(u) = A·sin(α − θ + u) + c·e^(−ku), the sines of α − θ + u taken from
@@ -142,7 +119,7 @@ double ConductingSquares(const SteadyState& state)
     const double closed = ConductingForm(state).Squares(state.gamma);
     if (!std::isnan(closed))
         return closed;
-    return Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; }, state.gamma, state.k);
+    return Integrate([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; }, 0, state.gamma, 12, state.k);
 }
 
 void Fill(const SteadyState& state, Quantities& q)
@@ -179,8 +156,8 @@ void Fill(const SteadyState& state, Quantities& q)
     case SteadyState::Load::Inductive: {
         // ∫ (cos α − cos(α+u)) du over 0 .. 2ε, in a form without cancellation.
         q.ioAverage = unit * (2 * epsilon * halfSine * halfSine - YMinusSin(epsilon)) / kPi;
-        const double squares = Integral([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; },
-                                        state.gamma, state.k);
+        const double squares = Integrate([&state](double u) { const double i = ConductingCurrent(state, u); return i * i; },
+                                         0, state.gamma, 12, state.k);
         loadRms = std::sqrt(squares / (2 * kPi));
         sourceRms = loadRms;
         q.voRms = vm * std::sqrt(2 * squareToZero);
@@ -218,7 +195,7 @@ void Fill(const SteadyState& state, Quantities& q)
         } else {
             double mean = ConductingForm(state).Integral(state.gamma);
             if (std::isnan(mean))
-                mean = Integral([&state](double u) { return ConductingCurrent(state, u); }, state.gamma, state.k);
+                mean = Integrate([&state](double u) { return ConductingCurrent(state, u); }, 0, state.gamma, 12, state.k);
             q.ioAverage = unit * mean / (2 * kPi);
             q.voAverage = state.r * q.ioAverage;
         }

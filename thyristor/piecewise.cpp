@@ -142,12 +142,20 @@ std::vector<double> Crossings(double ratio, double from, double to)
 
 } // namespace
 
-double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth)
+double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth, double k)
 {
-    using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
-    const double half = (to - from) / 2;
-    const auto mapped = [&](double t) { return half * integrand(from + half * (t + 1)); };
-    return Rule::integrate(mapped, -1.0, 1.0, depth, 1e-13);
+    // Each piece is mapped onto −1 .. 1: the rule compares its error estimate,
+    // taken on that interval, with the tolerance of the piece's own integral.
+    const auto piece = [&integrand, depth](double a, double b) {
+        using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+        const double half = (b - a) / 2;
+        const auto mapped = [&](double t) { return half * integrand(a + half * (t + 1)); };
+        return Rule::integrate(mapped, -1.0, 1.0, depth, 1e-13);
+    };
+    const double rise = 32 / k;
+    if (rise > 0 && rise < (to - from) / 2)
+        return piece(from, from + rise) + piece(from + rise, to);
+    return piece(from, to);
 }
 
 Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double to, double start)
@@ -203,7 +211,7 @@ double CurrentIntegral(const Load& load, const Segment& s)
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to, kFallbackDepth);
+    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to, kFallbackDepth, k);
 }
 
 double SquareIntegral(const Load& load, const Segment& s)
@@ -240,7 +248,7 @@ double SquareIntegral(const Load& load, const Segment& s)
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to, kFallbackDepth);
+    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to, kFallbackDepth, k);
 }
 
 double VoltageAt(const Load& load, const Segment& s, double sourceSine)

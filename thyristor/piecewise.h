@@ -72,8 +72,11 @@ std::complex<double> VoltageHarmonic(const Load& load, const Segment& segment, i
                                      std::complex<double> unitTo);
 
 // ∫ integrand over [from, to] by an adaptive Gauss–Kronrod rule, for a smooth
-// integrand, halving the interval at most `depth` times.
-double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth = 12);
+// integrand, halving the interval at most `depth` times. Where a current's
+// decay e^(−k(x − from)) is short against the interval, its rise after `from`
+// is integrated apart, so that the rule need not find it.
+double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth = 12,
+                 double k = 0);
 
 // The largest j over the segment: at an end, or where the current's slope
 // falls through 0.
