@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- build/release
 
 # The header sits in the first lines, after a shebang where there is one.
-mapfile -t licensed < <(git ls-files '*.cpp' '*.h' '*.sh')
+mapfile -t licensed < <(git ls-files '*.cpp' '*.h' '*.sh' '*.py')
 unlicensed=()
 for file in "${licensed[@]}"; do
     [[ $(head -n 3 "$file") == *"SPDX-License-Identifier: GPL-3.0-or-later"* ]] || unlicensed+=("$file")

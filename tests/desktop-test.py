@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The built program as a user drives it on a real X display: what the title
 bar and the task bar show, the keyboard, the field marks, and that a close,
 Salir, Ctrl+Q or Escape answer while a long run is in progress; last, under a
@@ -15,13 +16,15 @@ On a busy machine anything may take long: the test waits for what it expects
 limits. Only what the user is promised is timed: that the program answers
 within a second. That second runs on the X server's clock, from the input to
 the window's going away, so that the time the test itself waits for the
-processor is not counted against the program."""
+processor is not counted against the program. Where a step that the rest
+stands on does not happen (a window that does not open or close, a dialog that
+does not show, the keyboard that does not come), the test stops there and says
+what the screen shows, instead of waiting out one patience after another."""
 
 import os
 import select
 import subprocess
 import sys
-import tempfile
 import time
 
 from Xlib import X, XK, Xatom, display, protocol
@@ -55,6 +58,41 @@ def check(condition, what):
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
+
+
+class Stuck(Exception):
+    """What the rest of the test stands on did not happen: going on would only
+    wait out one patience after another into the runner's time limit."""
+
+
+def require(condition, what):
+    """check(), and on a failure the test ends here, saying what the screen shows."""
+    check(condition, what)
+    if not condition:
+        print(f"stopped here: {screen()}", flush=True)
+        raise Stuck(what)
+
+
+def screen():
+    """The viewable windows by name, and which one has the keyboard, for a failure's message."""
+    names = []
+
+    def visit(parent):
+        try:
+            children = parent.query_tree().children
+        except Exception:  # the window went away while it was asked
+            return
+        for window in children:
+            if viewable(window):
+                name = text_property(window, "_NET_WM_NAME")
+                if name is not None:
+                    names.append(f"{window.id:#x} «{name}»")
+                visit(window)
+
+    visit(x.screen().root)
+    focus = x.get_input_focus().focus
+    focus = f"{focus.id:#x}" if hasattr(focus, "id") else str(focus)
+    return f"windows shown: {', '.join(names) or 'none'}; keyboard focus: {focus}"
 
 
 def xdotool(*args):
@@ -176,8 +214,11 @@ def pixels(window, area):
 
 
 class Program:
+    started = []  # ended when the test stops early
+
     def __init__(self):
         self.process = subprocess.Popen([PROGRAM], stderr=subprocess.DEVNULL)
+        Program.started.append(self)
         # Found by the start of its title, so that a title with more in it is reported, not waited for.
         if not wait_for(lambda: visible_windows(TITLE, prefix=True)):
             status = self.process.poll()
@@ -243,10 +284,9 @@ def return_plots_and_ctrl_q_exits():
     check(wait_for(lambda: magenta() > 50), "Return in a field plots")
     # The field would take Ctrl+E as "end of line".
     xdotool("key", "Home", "ctrl+e")
-    check(wait_for(lambda: visible_windows("Exportar puntos")), "Ctrl+E in a field opens Exportar puntos")
+    require(wait_for(lambda: visible_windows("Exportar puntos")), "Ctrl+E in a field opens Exportar puntos")
     # Without a window manager the dialog may not have the keyboard yet, above all in the slower sanitizer build.
-    for dialog in visible_windows("Exportar puntos"):
-        xdotool("windowfocus", "--sync", str(dialog.id))
+    keyboard_to(visible_windows("Exportar puntos")[0])
     xdotool("key", "Escape")
     check(wait_for(lambda: not visible_windows("Exportar puntos")), "Escape closes the save dialog")
     xdotool("windowfocus", "--sync", program.window.id)  # no window manager gives it back
@@ -303,7 +343,7 @@ def during_run(action, shown, what):
     program.type_into(T8, "1e10")
     program.click(GRAFICAR)
     if shown:
-        check(wait_for(lambda: visible_windows(DIALOG_TITLE)), f"{what}: the progress dialog shows")
+        require(wait_for(lambda: visible_windows(DIALOG_TITLE)), f"{what}: the progress dialog shows")
     else:
         time.sleep(0.3)  # not a wait for anything: the moment to act, before the dialog
     took = timed(lambda: action(program), program.window)
@@ -320,11 +360,11 @@ def escape_after_click_on_blocked_window():
     time.sleep(0.3)
     program.click(PIC1)  # held back: the window is busy
     dialogs = []
-    check(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), "Escape: the progress dialog shows")
+    require(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), "Escape: the progress dialog shows")
     # The keyboard stays with the window the user clicked, as window managers
     # that keep new windows from taking the focus do.
     xdotool("windowfocus", "--sync", program.window.id)
-    took = timed(lambda: send_keys("Escape"), dialogs[0]) if dialogs else None
+    took = timed(lambda: send_keys("Escape"), dialogs[0])
     check(took is not None and took <= 1000,
           f"Escape after a click on the busy window cancels the run within a second ({took} ms on the server's clock)")
     check(program.process.poll() is None, "the program stays open after Escape")
@@ -336,19 +376,24 @@ def focused_window():
     return x.get_input_focus().focus
 
 
+def keyboard_to(window):
+    """Gives the window the keyboard where nothing has, as a user's click on it would."""
+    if focused_window() != window:
+        print(f"note  the keyboard was at {screen()}; given to {window.id:#x}", flush=True)
+        xdotool("windowfocus", "--sync", window.id)
+
+
 def escape_under_window_manager(program, started, where, what):
     """With a long run or export `started` and its dialog shown (which the
     window manager gives the focus), a click on the main window's `where`
     (held back by the run, but the manager moves the focus), then Escape."""
     dialogs = []
-    check(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), f"{what}: the progress dialog shows")
-    if not dialogs:
-        return False
+    require(wait_for(lambda: dialogs.extend(visible_windows(DIALOG_TITLE)) or dialogs), f"{what}: the progress dialog shows")
     if where:
         program.click(where)
-        check(wait_for(lambda: focused_window() == program.window), f"{what}: the main window has the focus")
+        require(wait_for(lambda: focused_window() == program.window), f"{what}: the main window has the focus")
     else:
-        check(wait_for(lambda: focused_window() == dialogs[0]), f"{what}: the dialog has the focus")
+        require(wait_for(lambda: focused_window() == dialogs[0]), f"{what}: the dialog has the focus")
     cancelled_at = time.monotonic() - started
     took = timed(lambda: send_keys("Escape"), dialogs[0])
     gone = took is not None and took <= 1000
@@ -359,77 +404,92 @@ def escape_under_window_manager(program, started, where, what):
 
 def escape_cancels_under_window_manager():
     manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    root = x.screen().root
-    # Waited for until the manager has also named its theme on the root window,
-    # later in its start than the check window, and a moment more: a window
-    # mapped right after the check window appeared was, once in a while, never shown.
-    started = lambda: all(root.get_full_property(atom(name), X.AnyPropertyType) for name in ("_NET_SUPPORTING_WM_CHECK", "_OB_THEME"))
-    if not wait_for(started):
-        check(False, "openbox starts")
-        manager.kill()
-        return
-    time.sleep(0.5)
-    cyan = lambda program: pixels(program.window, (16, 88, 369, 313)).count((0, 255, 255))
-    # A plot command with no end in sight, started from a field with Return
-    # (the focus stays in it) or with a click on Graficar (the focus on the button).
-    for start, where, focus in (
-        ("Return", None, "the dialog"),
-        ("Return", PIC1_CORNER, "a field"),
-        ("Graficar", PIC1_CORNER, "the window"),
-    ):
-        what = f"plot command under openbox, focus on {focus}"
+    try:
+        # A window mapped before the manager takes in new windows was, once in a
+        # while, never shown: the first program starts once a window of the
+        # test's own has been framed.
+        probe = x.screen().root.create_window(0, 0, 8, 8, 0, X.CopyFromParent, event_mask=X.StructureNotifyMask)
+        received.clear()
+        probe.map()
+        x.flush()
+        framed = next_event(lambda e: e.type == X.ReparentNotify and e.window.id == probe.id)
+        probe.destroy()
+        x.flush()
+        require(framed is not None, "openbox starts and frames a new window")
+        cyan = lambda program: pixels(program.window, (16, 88, 369, 313)).count((0, 255, 255))
+        # A plot command with no end in sight, started from a field with Return
+        # (the focus stays in it) or with a click on Graficar (the focus on the button).
+        for start, where, focus in (
+            ("Return", None, "the dialog"),
+            ("Return", PIC1_CORNER, "a field"),
+            ("Graficar", PIC1_CORNER, "the window"),
+        ):
+            what = f"plot command under openbox, focus on {focus}"
+            program = Program()
+            program.type_into(T8, "1e10")
+            started = time.monotonic()
+            if start == "Return":
+                xdotool("key", "Return")
+            else:
+                program.click(GRAFICAR)
+            if escape_under_window_manager(program, started, where, what):
+                check(wait_for(lambda: cyan(program) > 0), f"{what}: what was drawn stays")
+            program.end()
+        # A long export, from a field (Ctrl+E there) or from Graficar's button (Tab to it).
         program = Program()
-        program.type_into(T8, "1e10")
-        started = time.monotonic()
-        if start == "Return":
-            xdotool("key", "Return")
-        else:
-            program.click(GRAFICAR)
-        if escape_under_window_manager(program, started, where, what):
-            check(wait_for(lambda: cyan(program) > 0), f"{what}: what was drawn stays")
-        program.end()
-    # A long export, from a field (Ctrl+E there) or from Graficar's button (Tab to it).
-    program = Program()
-    program.type_into(T8, "3e7")
-    xdotool("key", "Return")
-    check(wait_for(lambda: visible_windows(DIALOG_TITLE)), "a plot of 3e7 steps shows its progress")
-    check(wait_for(lambda: not visible_windows(DIALOG_TITLE), 4 * PATIENCE), "a plot of 3e7 steps ends")
-    with tempfile.TemporaryDirectory() as folder:
+        program.type_into(T8, "3e7")
+        xdotool("key", "Return")
+        require(wait_for(lambda: visible_windows(DIALOG_TITLE)), "a plot of 3e7 steps shows its progress")
+        require(wait_for(lambda: not visible_windows(DIALOG_TITLE), 4 * PATIENCE), "a plot of 3e7 steps ends")
+        # The save dialog starts in the documents folder of the test's own home:
+        # only a file name is typed, which nothing there completes, so that no
+        # completion list can take the Return that should save.
+        folder = os.path.join(os.environ["HOME"], "Documents")
+        os.makedirs(folder, exist_ok=True)
         for number, (where, focus) in enumerate(((None, "the dialog"), (PIC1_CORNER, "a field"), (PIC1_CORNER, "the window"))):
             what = f"export under openbox, focus on {focus}"
             program.click(T7)
-            wait_for(lambda: focused_window() == program.window)
+            require(wait_for(lambda: focused_window() == program.window), f"{what}: a click on a field gives the window the keyboard")
             if focus == "the window":
                 xdotool("key", "Tab")  # from Escala to Graficar
             xdotool("key", "ctrl+e")
-            if not wait_for(lambda: visible_windows("Exportar puntos")):
-                check(False, f"{what}: Ctrl+E opens Exportar puntos")
-                continue
-            target = os.path.join(folder, f"puntos{number}.csv")
+            saving = []
+            require(wait_for(lambda: saving.extend(visible_windows("Exportar puntos")) or saving),
+                    f"{what}: Ctrl+E opens Exportar puntos")
+            # What is typed next must reach the save dialog: the test does not count
+            # on the manager having moved the keyboard to it by the time it shows.
+            keyboard_to(saving[0])
+            target = f"puntos{number}.csv"
             xdotool("key", "ctrl+a")
             xdotool("type", "--delay", "2", target)
             started = time.monotonic()
             xdotool("key", "Return")
+            require(wait_for(lambda: not visible_windows("Exportar puntos")), f"{what}: Return in the save dialog closes it")
             escape_under_window_manager(program, started, where, what)
             # The temp file goes once the cancelled export has unwound.
             wait_for(lambda: os.listdir(folder) == [])
             left = os.listdir(folder)
             check(left == [], f"{what}: nothing is left in the folder {left if left else ''}".rstrip())
-    program.end()
-    manager.terminate()
-    manager.wait()
+        program.end()
+    finally:
+        manager.terminate()
+        manager.wait()
 
 
-title_and_icon()
-return_plots_and_ctrl_q_exits()
-field_mark()
-step_mark()
-for shown in (False, True):
-    during_run(Program.close_request, shown, "close request " + ("with the progress dialog shown" if shown else "early in a run"))
-during_run(lambda p: p.send_click(SALIR), False, "Salir early in a run")
-during_run(lambda p: send_keys("Control_L", "q"), False, "Ctrl+Q early in a run")
-escape_after_click_on_blocked_window()
-escape_cancels_under_window_manager()
+try:
+    title_and_icon()
+    return_plots_and_ctrl_q_exits()
+    field_mark()
+    step_mark()
+    for shown in (False, True):
+        during_run(Program.close_request, shown, "close request " + ("with the progress dialog shown" if shown else "early in a run"))
+    during_run(lambda p: p.send_click(SALIR), False, "Salir early in a run")
+    during_run(lambda p: send_keys("Control_L", "q"), False, "Ctrl+Q early in a run")
+    escape_after_click_on_blocked_window()
+    escape_cancels_under_window_manager()
+except Stuck:
+    for program in Program.started:
+        program.end()
 
 if failures:
     sys.exit(f"{len(failures)} failed")
