@@ -39,6 +39,7 @@
 #include "analysis/waveformchart.h"
 #include "analysis/waveformcursor.h"
 #include "command/commandcircuit.h"
+#include "command/refusalmessage.h"
 #include "command/resultnames.h"
 #include "command/textnumber.h"
 #include "output/csvfilter.h"
@@ -494,7 +495,7 @@ void AnalysisWindow::UpdateCircuit()
     } catch (const std::exception& error) {
         m_rows.clear();
         m_characteristic->Clear();
-        Refuse(QString::fromUtf8(error.what()));
+        Refuse(command::RefusalMessage(error));
         return;
     }
     m_characteristic->Show(m_rows);
@@ -511,7 +512,7 @@ void AnalysisWindow::UpdateAngle()
         m_wave.emplace(CurrentCircuit());
         harmonics = thyristor::Harmonics(CurrentCircuit(), SpectrumChart::kLastHarmonic);
     } catch (const std::exception& error) {
-        Refuse(QString::fromUtf8(error.what()));
+        Refuse(command::RefusalMessage(error));
         return;
     }
     const thyristor::Quantities& q = m_wave->quantities();
@@ -524,7 +525,7 @@ void AnalysisWindow::UpdateAngle()
     if (!m_rows.empty())
         m_characteristic->MarkAngle(q);
     m_table->Show(q, m_diode->isChecked());
-    const QString remark = QString::fromStdString(thyristor::Remark(CurrentCircuit()));
+    const QString remark = command::NotesMessage(thyristor::Notes(CurrentCircuit()));
     m_message->setText(remark);
     m_message->setVisible(!remark.isEmpty());
     QFont plain = m_message->font();

@@ -12,6 +12,7 @@
 #include "analysis/quantitiestable.h"
 #include "analysis/report.h"
 #include "analysis/spectrumchart.h"
+#include "command/refusalmessage.h"
 #include "thyristor/harmonics.h"
 #include "thyristor/waveform.h"
 
@@ -28,7 +29,7 @@ ReportMade WriteCircuitReport(QIODevice& device, const thyristor::Circuit& circu
         rows = CharacteristicChart::RowsOf(circuit);
         harmonics = thyristor::Harmonics(circuit, SpectrumChart::kLastHarmonic);
     } catch (const std::exception& error) {
-        why = QString::fromUtf8(error.what());
+        why = command::RefusalMessage(error);
         return ReportMade::Undefined;
     }
     try {

@@ -16,6 +16,7 @@
 #include "command/commandcircuit.h"
 #include "command/fieldtexts.h"
 #include "command/partreading.h"
+#include "command/refusalmessage.h"
 #include "command/textnumber.h"
 #include "output/nonfinite.h"
 #include "output/savefile.h"
@@ -43,16 +44,15 @@ std::optional<double> WholeNumber(const QString& text)
 struct SweptName {
     const char* name;
     thyristor::SweptValue value;
-    const char* noun; // in the model's messages
 };
 
 constexpr std::array<SweptName, 6> kSweptNames = {{
-    {"angulo", thyristor::SweptValue::Alpha, "ángulo"},
-    {"amplitud", thyristor::SweptValue::Vm, "amplitud"},
-    {"frecuencia", thyristor::SweptValue::F, "frecuencia"},
-    {"resistencia", thyristor::SweptValue::R, "resistencia"},
-    {"inductancia", thyristor::SweptValue::L, "inductancia"},
-    {"fem", thyristor::SweptValue::Emf, "fem"},
+    {"angulo", thyristor::SweptValue::Alpha},
+    {"amplitud", thyristor::SweptValue::Vm},
+    {"frecuencia", thyristor::SweptValue::F},
+    {"resistencia", thyristor::SweptValue::R},
+    {"inductancia", thyristor::SweptValue::L},
+    {"fem", thyristor::SweptValue::Emf},
 }};
 
 // INICIO:FIN:PASO of `option`, the sweep of `name`.
@@ -69,9 +69,9 @@ std::optional<QString> ReadSweep(const QString& option, const QString& text, con
             .arg(option, name.value == thyristor::SweptValue::Alpha ? QStringLiteral(" en grados") : QString(), text);
     sweep = {name.value, numbers[0], numbers[1], numbers[2]};
     try {
-        thyristor::SweepValues(sweep.from, sweep.to, sweep.step, name.noun);
+        thyristor::SweepValues(sweep.from, sweep.to, sweep.step, name.value);
     } catch (const thyristor::InvalidSweep& e) {
-        return QStringLiteral("«%1 %2»: %3").arg(option, text, QString::fromUtf8(e.what()));
+        return QStringLiteral("«%1 %2»: %3").arg(option, text, command::RefusalMessage(e));
     }
     return std::nullopt;
 }
@@ -188,9 +188,9 @@ int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields,
     std::vector<thyristor::Harmonic> harmonics;
     MadeReport report;
     BatchProgress progress(err);
-    const auto undefined = [&](const char* why) {
+    const auto undefined = [&](const QString& why) {
         progress.Clear();
-        err.write(QByteArray(why) + '\n');
+        err.write(why.toUtf8() + '\n');
         return kExitAnalysisUndefined;
     };
     try {
@@ -209,9 +209,9 @@ int RunAnalysisBatch(const CommandLine& line, const command::FieldTexts& fields,
             output::CheckHarmonicsCsv(harmonics);
         }
     } catch (const thyristor::InvalidCircuit& e) {
-        return undefined(e.what());
+        return undefined(command::RefusalMessage(e));
     } catch (const output::NonFiniteValue& e) {
-        return undefined(e.what());
+        return undefined(QString::fromUtf8(e.what()));
     }
     if (!line.report.isEmpty()) {
         report = makeReport(circuit);

@@ -36,6 +36,7 @@
 #include "cli/parse.h"
 #include "cli/startup.h"
 #include "command/partreading.h"
+#include "command/refusalmessage.h"
 #include "command/runerrormessage.h"
 #include "command/textnumber.h"
 #include "output/nonfinite.h"
@@ -310,7 +311,7 @@ ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::Co
         output::WriteWaveformCsv(samples, waveform, line.csvFormat);
         output::WriteHarmonicsCsv(harmonics, spectrum, line.csvFormat);
     } catch (const thyristor::InvalidCircuit& e) {
-        expected.refusal = QByteArray(e.what()) + '\n';
+        expected.refusal = command::RefusalMessage(e).toUtf8() + '\n';
     } catch (const output::NonFiniteValue& e) {
         expected.refusal = QByteArray(e.what()) + '\n';
     }
@@ -363,7 +364,7 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
                       const std::optional<QString>& emf, QBuffer& out, QBuffer& err)
 {
     // Longer runs add time, not coverage.
-    if (line.sweep && thyristor::SweepValues(line.sweep->from, line.sweep->to, line.sweep->step, "").size() > kMostRows)
+    if (line.sweep && thyristor::SweepValues(line.sweep->from, line.sweep->to, line.sweep->step, line.sweep->value).size() > kMostRows)
         return;
     if (line.samples > kMostSamples)
         return;

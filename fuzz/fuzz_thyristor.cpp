@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
+#include "command/refusalmessage.h"
 #include "thyristor/analysis.h"
 #include "thyristor/harmonics.h"
 #include "thyristor/waveform.h"
@@ -69,6 +72,14 @@ std::string Describe(const Circuit& c)
 {
     std::fprintf(stderr, "fuzz_thyristor: %s (%.17g)\n%s\n", what, value, Describe(circuit).c_str());
     std::abort();
+}
+
+// Every refusal and note the model gives has its sentence, every argument of
+// its template filled; only the notes may be none.
+void Worded(const QString& message, const Circuit& circuit, bool mayBeEmpty = false)
+{
+    if ((message.isEmpty() && !mayBeEmpty) || message.contains(QLatin1Char('%')))
+        Fail("a refusal or a note without its words", circuit);
 }
 
 // The checks of the digits (the order of means, RMS values and peaks, the
@@ -384,24 +395,27 @@ void Run(const std::uint8_t* data, std::size_t size)
     try {
         const Quantities q = thyristor::Analyse(circuit);
         Check(q, circuit);
-        thyristor::Remark(circuit);
+        Worded(command::NotesMessage(thyristor::Notes(circuit)), circuit, true);
         Check(thyristor::Harmonics(circuit, upTo), upTo, q, circuit);
         const thyristor::Waveform wave(circuit);
         for (const thyristor::Sample& s : wave.TwoPeriods(samples))
             Check(s, q, circuit, true);
         Check(wave.AtAngle(angle), q, circuit, false);
-    } catch (const thyristor::InvalidCircuit&) {
+    } catch (const thyristor::InvalidCircuit& refused) {
+        Worded(command::RefusalMessage(refused), circuit);
     }
 
     try {
         // The sweep's own end, or one a few steps on, where it has few rows.
         const double end = (flags & 2) != 0 ? to : from + step * (flags >> 2);
-        if (thyristor::SweepValues(from, end, step, "valor").size() > kMostRows)
+        if (thyristor::SweepValues(from, end, step, swept).size() > kMostRows)
             return;
         for (const Quantities& q : thyristor::Sweep(circuit, swept, from, end, step))
             Check(q, q.circuit);
-    } catch (const thyristor::InvalidCircuit&) {
-    } catch (const thyristor::InvalidSweep&) {
+    } catch (const thyristor::InvalidCircuit& refused) {
+        Worded(command::RefusalMessage(refused), circuit);
+    } catch (const thyristor::InvalidSweep& refused) {
+        Worded(command::RefusalMessage(refused), circuit);
     }
 }
 

@@ -1119,7 +1119,7 @@ void TestCommandLine::analysisStatuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("says"); // on standard error
+    QTest::addColumn<QString>("says"); // on standard error; all of it where it ends a line
 
     QTest::newRow("frequency 0") << QStringList{"--frecuencia", "0", "--analisis", "-"} << 5 << "«Frecuencia (Hz)» debe ser mayor que 0.";
     QTest::newRow("no R and no L") << QStringList{"--resistencia", "0", "--inductancia", "x", "--forma-de-onda", "-"} << 5 << "«Inductancia (H)»";
@@ -1158,6 +1158,22 @@ void TestCommandLine::analysisStatuses_data()
     QTest::newRow("a report with an image") << QStringList{"--informe", "a.pdf", "--png", "b.png"} << 2 << "no se combinan con --csv ni --png";
     QTest::newRow("a report and an analysis on one file") << QStringList{"--informe", "a", "--analisis", "a"} << 2 << "«a»";
     QTest::newRow("a report without a file name") << QStringList{"--informe="} << 2 << "falta el nombre de archivo de «--informe»";
+    // The model's refusals as the user has always read them, worded from its codes.
+    const QString usage = QStringLiteral("control-fase-scr: %1\nPruebe «control-fase-scr --help» para ver las opciones.\n");
+
+    QTest::newRow("a field named by its caption") << QStringList{"--fem", "1e999", "--analisis", "-"} << 5 << "«FEM (V)» no es un número finito.\n";
+    QTest::newRow("two fields in one sentence")
+        << QStringList{"--circuito", "semipuente", "--fem", "-50", "--angulo", "200", "--forma-de-onda", "-"} << 5
+        << "Con «FEM (V)» negativa y «Angulo (grados)» entre 180° y 360° el puente tiene dos regímenes permanentes: el "
+           "grupo que se dispara primero bloquea al otro para siempre.\n";
+    QTest::newRow("the steady state's refusal")
+        << QStringList{"--circuito", "puente", "--resistencia", "0", "--inductancia", "0.05", "--fem", "100", "--angulo", "30", "--armonicos", "-"} << 5
+        << "«Resistencia (Ohms)» debe ser mayor que 0 en este circuito: sin resistencia la corriente no vuelve a cero y "
+           "crece en cada periodo, sin límite.\n";
+    QTest::newRow("a sweep of the angle") << QStringList{"--barrido-angulo", "180:0:1", "--analisis", "-"} << 2
+                                          << usage.arg("«--barrido-angulo 180:0:1»: El barrido de ángulo debe empezar en un ángulo no mayor que el final.");
+    QTest::newRow("a sweep of E, its limit") << QStringList{"--barrido", "fem=0:1e9:1", "--analisis", "-"} << 2
+                                             << usage.arg("«--barrido 0:1e9:1»: El barrido de fem daría más de 1000000 filas.");
 }
 
 // The harmonics in closed form, n = 0 ... N, as the model gives them; in
@@ -1215,6 +1231,8 @@ void TestCommandLine::analysisStatuses()
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, QByteArray());
     const QString err = QString::fromUtf8(run.err);
+    if (says.endsWith(QLatin1Char('\n')))
+        QCOMPARE(err, says);
     QVERIFY2(err.contains(says), qPrintable(err));
     QVERIFY(err.endsWith(QLatin1Char('\n')));
 }

@@ -23,10 +23,12 @@ using thyristor::Conduction;
 using thyristor::Field;
 using thyristor::Kind;
 using thyristor::Quantities;
+using thyristor::Refusal;
 
 Q_DECLARE_METATYPE(Circuit)
 Q_DECLARE_METATYPE(Conduction)
 Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(Refusal)
 
 namespace {
 
@@ -752,36 +754,36 @@ void TestConverters::refused_data()
 {
     QTest::addColumn<Circuit>("circuit");
     QTest::addColumn<Field>("field");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("alterna with E") << Circuit{kVm, 50, 45, 10, 0.05, false, Kind::AcController, 10} << Field::Emf << "FEM";
-    QTest::newRow("semipuente with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::HalfBridge, 0} << Field::Kind << "semipuente";
-    QTest::newRow("alterna with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::AcController, 0} << Field::Kind << "alterna";
-    QTest::newRow("puente E<0 a=200, two steady states") << Circuit{kVm, 50, 200, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << "dos regímenes";
-    QTest::newRow("puente E<0 a=-90, two steady states a turn down") << Circuit{kVm, 50, -90, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << "dos regímenes";
-    QTest::newRow("semipuente E<0 a=560, two steady states a turn up") << Circuit{kVm, 50, 560, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << "dos regímenes";
-    QTest::newRow("semipuente E<0 a=300, two steady states") << Circuit{kVm, 50, 300, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << "dos regímenes";
-    QTest::newRow("puente R=0 continuous") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::FullBridge, 100} << Field::R << "sin límite";
-    QTest::newRow("media-onda R=0 E<0, never ends") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfWave, -10} << Field::R << "sin límite";
-    QTest::newRow("semipuente R=0 E=0") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfBridge, 0} << Field::R << "Resistencia";
+    QTest::addColumn<Refusal>("refusal");
+    QTest::newRow("alterna with E") << Circuit{kVm, 50, 45, 10, 0.05, false, Kind::AcController, 10} << Field::Emf << Refusal::EmfNotAdmitted;
+    QTest::newRow("semipuente with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::HalfBridge, 0} << Field::Kind << Refusal::DiodeBuiltIn;
+    QTest::newRow("alterna with the diode") << Circuit{kVm, 50, 45, 10, 0.05, true, Kind::AcController, 0} << Field::Kind << Refusal::DiodeNotAdmitted;
+    QTest::newRow("puente E<0 a=200, two steady states") << Circuit{kVm, 50, 200, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << Refusal::TwoSteadyStates;
+    QTest::newRow("puente E<0 a=-90, two steady states a turn down") << Circuit{kVm, 50, -90, 10, 0.05, false, Kind::FullBridge, -50} << Field::Alpha << Refusal::TwoSteadyStates;
+    QTest::newRow("semipuente E<0 a=560, two steady states a turn up") << Circuit{kVm, 50, 560, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << Refusal::TwoSteadyStates;
+    QTest::newRow("semipuente E<0 a=300, two steady states") << Circuit{kVm, 50, 300, 10, 0.05, false, Kind::HalfBridge, -50} << Field::Alpha << Refusal::TwoSteadyStates;
+    QTest::newRow("puente R=0 continuous") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::FullBridge, 100} << Field::R << Refusal::CurrentNeverEnds;
+    QTest::newRow("media-onda R=0 E<0, never ends") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfWave, -10} << Field::R << Refusal::CurrentNeverEnds;
+    QTest::newRow("semipuente R=0 E=0") << Circuit{kVm, 50, 30, 0, 0.05, false, Kind::HalfBridge, 0} << Field::R << Refusal::UnboundedWithDiode;
     // ω = 2π·f beyond a double, with L = 0: the load is a resistance, but its unit is still |R + jωL|.
-    QTest::newRow("media-onda L=0, w not finite") << Circuit{1e-160, 2.9661936725228214e307, 90, 1.7421585443825e-311, 0, false, Kind::HalfWave, 0} << Field::F << "Frecuencia";
-    QTest::newRow("alterna L=0, w not finite") << Circuit{kVm, 1e308, 45, 10, 0, false, Kind::AcController, 0} << Field::F << "Frecuencia";
-    QTest::newRow("puente, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::FullBridge, 0} << Field::L << "Inductancia";
-    QTest::newRow("media-onda E>0, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::HalfWave, 10} << Field::L << "Inductancia";
-    QTest::newRow("E not finite") << Circuit{kVm, 50, 30, 10, 0.05, false, Kind::HalfWave, std::numeric_limits<double>::quiet_NaN()} << Field::Emf << "FEM";
+    QTest::newRow("media-onda L=0, w not finite") << Circuit{1e-160, 2.9661936725228214e307, 90, 1.7421585443825e-311, 0, false, Kind::HalfWave, 0} << Field::F << Refusal::OmegaBeyondDouble;
+    QTest::newRow("alterna L=0, w not finite") << Circuit{kVm, 1e308, 45, 10, 0, false, Kind::AcController, 0} << Field::F << Refusal::OmegaBeyondDouble;
+    QTest::newRow("puente, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::FullBridge, 0} << Field::L << Refusal::ReactanceBeyondDouble;
+    QTest::newRow("media-onda E>0, wL not finite") << Circuit{kVm, 50, 45, 10, 1e308, false, Kind::HalfWave, 10} << Field::L << Refusal::ReactanceBeyondDouble;
+    QTest::newRow("E not finite") << Circuit{kVm, 50, 30, 10, 0.05, false, Kind::HalfWave, std::numeric_limits<double>::quiet_NaN()} << Field::Emf << Refusal::NotFinite;
 }
 
 void TestConverters::refused()
 {
     QFETCH(Circuit, circuit);
     QFETCH(Field, field);
-    QFETCH(QString, words);
+    QFETCH(Refusal, refusal);
     try {
         thyristor::Analyse(circuit);
         QFAIL("analysed");
     } catch (const thyristor::InvalidCircuit& e) {
         QCOMPARE(e.field(), field);
-        QVERIFY2(QString::fromUtf8(e.what()).contains(words), e.what());
+        QCOMPARE(e.refusal(), refusal);
     }
     QVERIFY_THROWS_EXCEPTION(thyristor::InvalidCircuit, thyristor::Harmonics(circuit, 40));
     QVERIFY_THROWS_EXCEPTION(thyristor::InvalidCircuit, thyristor::Waveform{circuit});

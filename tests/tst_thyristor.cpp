@@ -21,9 +21,13 @@ using thyristor::Circuit;
 using thyristor::Conduction;
 using thyristor::Field;
 using thyristor::Quantities;
+using thyristor::Refusal;
 
 Q_DECLARE_METATYPE(Circuit)
 Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(Refusal)
+Q_DECLARE_METATYPE(thyristor::SweepRefusal)
+Q_DECLARE_METATYPE(std::vector<thyristor::Note>)
 
 namespace {
 
@@ -278,8 +282,8 @@ private slots:
     void characteristic();
     void waveform_data();
     void waveform();
-    void remarks_data();
-    void remarks();
+    void notes_data();
+    void notes();
 };
 
 void TestThyristor::againstIntegration_data()
@@ -704,7 +708,7 @@ void TestThyristor::waveformTimeBeyondADouble()
         QFAIL(qPrintable(QStringLiteral("sampled; the last sample at t = %1").arg(wave.TwoPeriods(2).back().t)));
     } catch (const thyristor::InvalidCircuit& e) {
         QCOMPARE(e.field(), Field::F);
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("Frecuencia (Hz)")), e.what());
+        QCOMPARE(e.refusal(), Refusal::TwoPeriodsBeyondDouble);
     }
     // Just above, every sample's time is a number.
     for (const thyristor::Sample& s : thyristor::Waveform(Circuit{2000, 1e-307, 90, 1000, 100, false}).TwoPeriods(5))
@@ -789,38 +793,40 @@ void TestThyristor::refused_data()
 {
     QTest::addColumn<Circuit>("circuit");
     QTest::addColumn<Field>("field");
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<Refusal>("refusal");
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("f = 0") << Circuit{2000, 0, 90, 1000, 100, false} << Field::F << "Frecuencia (Hz)";
-    QTest::newRow("f < 0") << Circuit{2000, -1, 90, 1000, 100, false} << Field::F << "Frecuencia (Hz)";
-    QTest::newRow("R < 0") << Circuit{2000, 0.165, 90, -1, 100, false} << Field::R << "Resistencia (Ohms)";
-    QTest::newRow("L < 0") << Circuit{2000, 0.165, 90, 1000, -1e-9, false} << Field::L << "Inductancia (H)";
-    QTest::newRow("R = L = 0") << Circuit{2000, 0.165, 90, 0, 0, false} << Field::R << "Inductancia (H)";
-    QTest::newRow("Vm < 0") << Circuit{-1, 0.165, 90, 1000, 100, false} << Field::Vm << "Amplitud (V)";
-    QTest::newRow("R = 0 with the diode") << Circuit{2000, 0.165, 90, 0, 100, true} << Field::R << "Resistencia (Ohms)";
-    QTest::newRow("Vm NaN") << Circuit{nan, 0.165, 90, 1000, 100, false} << Field::Vm << "Amplitud (V)";
-    QTest::newRow("f infinite") << Circuit{2000, inf, 90, 1000, 100, false} << Field::F << "Frecuencia (Hz)";
-    QTest::newRow("alpha NaN") << Circuit{2000, 0.165, nan, 1000, 100, false} << Field::Alpha << "Angulo (grados)";
-    QTest::newRow("R infinite") << Circuit{2000, 0.165, 90, inf, 100, false} << Field::R << "Resistencia (Ohms)";
-    QTest::newRow("L -infinite") << Circuit{2000, 0.165, 90, 1000, -inf, false} << Field::L << "Inductancia (H)";
-    QTest::newRow("2πf beyond a double") << Circuit{2000, 1e308, 90, 1000, 100, false} << Field::F << "Frecuencia (Hz)";
-    QTest::newRow("ωL beyond a double") << Circuit{2000, 1e300, 90, 1000, 1e10, false} << Field::L << "Inductancia (H)";
-    QTest::newRow("power beyond a double") << Circuit{1e300, 50, 90, 1, 0, false} << Field::Vm << "Amplitud (V)";
-    QTest::newRow("current beyond a double, R/ωL below one") << Circuit{2000, 50, 90, 5e-324, 100, true} << Field::Vm << "Amplitud (V)";
+    QTest::newRow("f = 0") << Circuit{2000, 0, 90, 1000, 100, false} << Field::F << Refusal::NotPositive;
+    QTest::newRow("f < 0") << Circuit{2000, -1, 90, 1000, 100, false} << Field::F << Refusal::NotPositive;
+    QTest::newRow("R < 0") << Circuit{2000, 0.165, 90, -1, 100, false} << Field::R << Refusal::Negative;
+    QTest::newRow("L < 0") << Circuit{2000, 0.165, 90, 1000, -1e-9, false} << Field::L << Refusal::Negative;
+    QTest::newRow("R = L = 0") << Circuit{2000, 0.165, 90, 0, 0, false} << Field::R << Refusal::NoImpedance;
+    QTest::newRow("Vm < 0") << Circuit{-1, 0.165, 90, 1000, 100, false} << Field::Vm << Refusal::Negative;
+    QTest::newRow("R = 0 with the diode") << Circuit{2000, 0.165, 90, 0, 100, true} << Field::R << Refusal::UnboundedWithDiode;
+    QTest::newRow("Vm NaN") << Circuit{nan, 0.165, 90, 1000, 100, false} << Field::Vm << Refusal::NotFinite;
+    QTest::newRow("f infinite") << Circuit{2000, inf, 90, 1000, 100, false} << Field::F << Refusal::NotFinite;
+    QTest::newRow("alpha NaN") << Circuit{2000, 0.165, nan, 1000, 100, false} << Field::Alpha << Refusal::NotFinite;
+    QTest::newRow("R infinite") << Circuit{2000, 0.165, 90, inf, 100, false} << Field::R << Refusal::NotFinite;
+    QTest::newRow("L -infinite") << Circuit{2000, 0.165, 90, 1000, -inf, false} << Field::L << Refusal::NotFinite;
+    QTest::newRow("2πf beyond a double") << Circuit{2000, 1e308, 90, 1000, 100, false} << Field::F << Refusal::OmegaBeyondDouble;
+    QTest::newRow("ωL beyond a double") << Circuit{2000, 1e300, 90, 1000, 1e10, false} << Field::L << Refusal::ReactanceBeyondDouble;
+    QTest::newRow("power beyond a double") << Circuit{1e300, 50, 90, 1, 0, false} << Field::Vm << Refusal::ResultsBeyondDouble;
+    QTest::newRow("current beyond a double, R/ωL below one") << Circuit{2000, 50, 90, 5e-324, 100, true} << Field::Vm << Refusal::ResultsBeyondDouble;
 }
 
 void TestThyristor::refused()
 {
     QFETCH(Circuit, circuit);
     QFETCH(Field, field);
-    QFETCH(QString, named);
+    QFETCH(Refusal, refusal);
     try {
         thyristor::Analyse(circuit);
         QFAIL("analysed");
     } catch (const thyristor::InvalidCircuit& e) {
         QCOMPARE(e.field(), field);
-        QVERIFY2(QString::fromUtf8(e.what()).contains(named), e.what());
+        QCOMPARE(e.refusal(), refusal);
+        // For a developer: the codes by their names.
+        QCOMPARE(QByteArray(e.what()), "thyristor::InvalidCircuit(" + QByteArray(thyristor::FieldName(field).data()) + ", " + QByteArray(thyristor::RefusalName(refusal).data()) + ")");
     }
     QVERIFY_THROWS_EXCEPTION(thyristor::InvalidCircuit, thyristor::Waveform{circuit});
 }
@@ -859,15 +865,17 @@ void TestThyristor::sweepAngles()
 
 void TestThyristor::refusedSweeps_data()
 {
+    using thyristor::SweepRefusal;
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
     QTest::addColumn<double>("step");
-    QTest::newRow("step 0") << 0.0 << 180.0 << 0.0;
-    QTest::newRow("negative step") << 0.0 << 180.0 << -1.0;
-    QTest::newRow("backwards") << 180.0 << 0.0 << 1.0;
-    QTest::newRow("NaN") << 0.0 << std::numeric_limits<double>::quiet_NaN() << 1.0;
-    QTest::newRow("infinite end") << 0.0 << std::numeric_limits<double>::infinity() << 1.0;
-    QTest::newRow("a million and one rows") << 0.0 << 1e6 << 1.0;
+    QTest::addColumn<SweepRefusal>("refusal");
+    QTest::newRow("step 0") << 0.0 << 180.0 << 0.0 << SweepRefusal::NotPositive;
+    QTest::newRow("negative step") << 0.0 << 180.0 << -1.0 << SweepRefusal::NotPositive;
+    QTest::newRow("backwards") << 180.0 << 0.0 << 1.0 << SweepRefusal::Reversed;
+    QTest::newRow("NaN") << 0.0 << std::numeric_limits<double>::quiet_NaN() << 1.0 << SweepRefusal::NotFinite;
+    QTest::newRow("infinite end") << 0.0 << std::numeric_limits<double>::infinity() << 1.0 << SweepRefusal::NotFinite;
+    QTest::newRow("a million and one rows") << 0.0 << 1e6 << 1.0 << SweepRefusal::TooManyRows;
 }
 
 void TestThyristor::refusedSweeps()
@@ -875,7 +883,14 @@ void TestThyristor::refusedSweeps()
     QFETCH(double, from);
     QFETCH(double, to);
     QFETCH(double, step);
-    QVERIFY_THROWS_EXCEPTION(thyristor::InvalidSweep, thyristor::SweepAngles(from, to, step));
+    QFETCH(thyristor::SweepRefusal, refusal);
+    try {
+        thyristor::SweepAngles(from, to, step);
+        QFAIL("swept");
+    } catch (const thyristor::InvalidSweep& e) {
+        QCOMPARE(e.value(), thyristor::SweptValue::Alpha);
+        QCOMPARE(e.refusal(), refusal);
+    }
 }
 
 void TestThyristor::characteristic()
@@ -962,27 +977,28 @@ void TestThyristor::waveform()
     QCOMPARE(wave.AtAngle(middle + 360).i, wave.AtAngle(middle).i);
 }
 
-void TestThyristor::remarks_data()
+void TestThyristor::notes_data()
 {
+    using thyristor::Note;
     QTest::addColumn<Circuit>("circuit");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("reverse biased") << Circuit{2000, 0.165, 200, 1000, 100, false} << "polarizado en inversa";
-    QTest::newRow("no source") << Circuit{0, 0.165, 90, 1000, 100, false} << "Vm = 0";
-    QTest::newRow("L = 0") << Circuit{2000, 0.165, 90, 1000, 0, false} << "L = 0";
-    QTest::newRow("R = 0") << Circuit{2000, 0.165, 90, 0, 100, false} << "R = 0";
-    QTest::newRow("alpha = 0") << Circuit{2000, 0.165, 0, 1000, 100, false} << "diodo";
-    QTest::newRow("defaults") << kDefaults << "";
+    QTest::addColumn<std::vector<Note>>("notes");
+    QTest::newRow("reverse biased") << Circuit{2000, 0.165, 200, 1000, 100, false} << std::vector{Note::ReverseBiased};
+    QTest::newRow("no source") << Circuit{0, 0.165, 90, 1000, 100, false} << std::vector{Note::NoSource};
+    QTest::newRow("no source, alpha = 0") << Circuit{0, 0.165, 0, 1000, 100, false} << std::vector{Note::NoSource};
+    QTest::newRow("L = 0") << Circuit{2000, 0.165, 90, 1000, 0, false} << std::vector{Note::Resistive};
+    QTest::newRow("R = 0") << Circuit{2000, 0.165, 90, 0, 100, false} << std::vector{Note::Inductive};
+    QTest::newRow("alpha = 0") << Circuit{2000, 0.165, 0, 1000, 100, false} << std::vector{Note::FiredAtZero};
+    QTest::newRow("alpha = 0, L = 0") << Circuit{2000, 0.165, 0, 1000, 0, false} << std::vector{Note::FiredAtZero, Note::Resistive};
+    QTest::newRow("alpha = 0, R = 0") << Circuit{2000, 0.165, 0, 0, 100, false} << std::vector{Note::FiredAtZero, Note::Inductive};
+    QTest::newRow("defaults") << kDefaults << std::vector<Note>{};
+    QTest::newRow("a bridge at alpha = 0, L = 0") << Circuit{2000, 0.165, 0, 1000, 0, false, thyristor::Kind::FullBridge} << std::vector<Note>{};
 }
 
-void TestThyristor::remarks()
+void TestThyristor::notes()
 {
     QFETCH(Circuit, circuit);
-    QFETCH(QString, words);
-    const QString remark = QString::fromStdString(thyristor::Remark(circuit));
-    if (words.isEmpty())
-        QVERIFY2(remark.isEmpty(), qPrintable(remark));
-    else
-        QVERIFY2(remark.contains(words), qPrintable(remark));
+    QFETCH(std::vector<thyristor::Note>, notes);
+    QCOMPARE(thyristor::Notes(circuit), notes);
 }
 
 QTEST_APPLESS_MAIN(TestThyristor)

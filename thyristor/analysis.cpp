@@ -420,13 +420,12 @@ Quantities Analyse(const Circuit& given)
     for (const double value : {q.ioAverage, q.ioRms, q.ioPeak, q.voAverage, q.voRms, q.power, q.apparentPower,
                                q.emfPower, q.isRms, q.itRms, q.idRms, q.vtForwardMax, q.vtReverseMax}) {
         if (!std::isfinite(value))
-            throw InvalidCircuit(Field::Vm, "«Amplitud (V)» es demasiado grande para estos valores: las corrientes "
-                                            "o las potencias no caben en un número de doble precisión.");
+            throw InvalidCircuit(Field::Vm, Refusal::ResultsBeyondDouble);
     }
     return q;
 }
 
-std::string Remark(const Circuit& circuit)
+std::vector<Note> Notes(const Circuit& circuit)
 {
     if (circuit.kind != Kind::HalfWave || circuit.emf != 0) {
         Validate(circuit);
@@ -434,21 +433,17 @@ std::string Remark(const Circuit& circuit)
     }
     const SteadyState state = Solve(circuit);
     if (state.vm == 0)
-        return "Con Vm = 0 la fuente no da tensión: no circula corriente.";
+        return {Note::NoSource};
     if (state.load == SteadyState::Load::None)
-        return "Con α entre 180° y 360° la fuente es nula o negativa en el disparo: el tiristor está "
-               "polarizado en inversa y no conduce en todo el periodo.";
-    std::string remark;
+        return {Note::ReverseBiased};
+    std::vector<Note> notes;
     if (state.alphaDegrees == 0)
-        remark = "Con α = 0 el tiristor conduce como un diodo: es el rectificador de media onda. ";
+        notes.push_back(Note::FiredAtZero);
     if (state.load == SteadyState::Load::Resistive)
-        remark += "Con L = 0 la carga es una resistencia: i = vs/R desde α hasta 180°, β = 180°.";
+        notes.push_back(Note::Resistive);
     else if (state.load == SteadyState::Load::Inductive)
-        remark += "Con R = 0 la carga es una inductancia pura: i = Vm/ωL·(cos α − cos ωt) hasta "
-                  "β = 360° − α; la tensión media y la potencia son 0.";
-    if (!remark.empty() && remark.back() == ' ')
-        remark.pop_back();
-    return remark;
+        notes.push_back(Note::Inductive);
+    return notes;
 }
 
 } // namespace thyristor

@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,14 +72,48 @@ struct Quantities {
 // Throws InvalidCircuit (see Validate).
 Quantities Analyse(const Circuit& given);
 
-// A Spanish sentence for the cases a student should be told about in words
-// (no conduction, L = 0, R = 0, α = 0); empty otherwise.
-std::string Remark(const Circuit& circuit);
+// What a student should be told of the half-wave circuit without E in words,
+// for the command room to word; in the order they are told.
+enum class Note { NoSource,      // Vm = 0: no current
+                  ReverseBiased, // fired where the source is 0 or negative
+                  FiredAtZero,   // α = 0: a diode's rectifier
+                  Resistive,     // L = 0
+                  Inductive };   // R = 0
 
-// A refused angle sweep; what() is a Spanish sentence.
+// The notes of the circuit (no conduction, L = 0, R = 0, α = 0); none for any
+// other circuit. Throws InvalidCircuit (see Validate).
+std::vector<Note> Notes(const Circuit& circuit);
+
+// The circuit's values a sweep can vary.
+enum class SweptValue { Alpha,
+                        Vm,
+                        F,
+                        R,
+                        L,
+                        Emf };
+
+// Why a sweep is refused, for the command room to word.
+enum class SweepRefusal { NotFinite,     // from, to or step
+                          NotPositive,   // the step
+                          Reversed,      // from > to
+                          TooManyRows }; // more than kMaxSweepRows
+
+// The codes' own names, "Alpha", "Reversed": for a developer, not for the user.
+std::string_view SweptName(SweptValue value);
+std::string_view SweepRefusalName(SweepRefusal refusal);
+
+// A refused sweep; what() names the value and the code for a developer: the
+// user is told command::RefusalMessage.
 class InvalidSweep : public std::invalid_argument {
 public:
-    using std::invalid_argument::invalid_argument;
+    InvalidSweep(SweptValue value, SweepRefusal refusal);
+
+    SweptValue value() const noexcept { return m_value; }
+    SweepRefusal refusal() const noexcept { return m_refusal; }
+
+private:
+    SweptValue m_value;
+    SweepRefusal m_refusal;
 };
 
 // The firing angles from, from + step, ... up to `to`, both ends included
@@ -96,16 +129,9 @@ using AnglesAnalysed = std::function<void(std::size_t done, std::size_t total)>;
 std::vector<Quantities> Characteristic(Circuit circuit, double fromDegrees, double toDegrees,
                                        double stepDegrees, const AnglesAnalysed& analysed = {});
 
-// The circuit's values a sweep can vary.
-enum class SweptValue { Alpha,
-                        Vm,
-                        F,
-                        R,
-                        L,
-                        Emf };
-// The values from, from + step, ... up to `to`, as SweepAngles; `what` names
-// the value in the messages ("ángulo", "amplitud", ...).
-std::vector<double> SweepValues(double from, double to, double step, std::string_view what);
+// The values from, from + step, ... up to `to`, as SweepAngles; InvalidSweep
+// names `value`.
+std::vector<double> SweepValues(double from, double to, double step, SweptValue value);
 // Analyse at every value of the sweep, the circuit's own value replaced.
 std::vector<Quantities> Sweep(Circuit circuit, SweptValue value, double from, double to, double step,
                               const AnglesAnalysed& analysed = {});

@@ -2,25 +2,54 @@
 
 #include "thyristor/analysis.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
 namespace thyristor {
 
-std::vector<double> SweepValues(double from, double to, double step, std::string_view what)
+namespace {
+
+constexpr std::array<std::string_view, 6> kSweptNames = {"Alpha", "Vm", "F", "R", "L", "Emf"};
+constexpr std::array<std::string_view, 4> kSweepRefusalNames = {"NotFinite", "NotPositive", "Reversed", "TooManyRows"};
+
+// A name for every code.
+static_assert(kSweptNames.size() == static_cast<std::size_t>(SweptValue::Emf) + 1);
+static_assert(kSweepRefusalNames.size() == static_cast<std::size_t>(SweepRefusal::TooManyRows) + 1);
+
+} // namespace
+
+std::string_view SweptName(SweptValue value)
 {
-    const std::string sweep = "El barrido de " + std::string(what);
+    return kSweptNames[static_cast<std::size_t>(value)];
+}
+
+std::string_view SweepRefusalName(SweepRefusal refusal)
+{
+    return kSweepRefusalNames[static_cast<std::size_t>(refusal)];
+}
+
+InvalidSweep::InvalidSweep(SweptValue value, SweepRefusal refusal)
+    : std::invalid_argument("thyristor::InvalidSweep(" + std::string(SweptName(value)) + ", "
+                            + std::string(SweepRefusalName(refusal)) + ")")
+    , m_value(value)
+    , m_refusal(refusal)
+{
+}
+
+std::vector<double> SweepValues(double from, double to, double step, SweptValue value)
+{
     if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(step))
-        throw InvalidSweep(sweep + " necesita tres números finitos.");
+        throw InvalidSweep(value, SweepRefusal::NotFinite);
     if (step <= 0)
-        throw InvalidSweep("El paso del barrido de " + std::string(what) + " debe ser mayor que 0.");
+        throw InvalidSweep(value, SweepRefusal::NotPositive);
     if (from > to)
-        throw InvalidSweep(sweep + " debe empezar en " + (what == "ángulo" ? "un ángulo" : "un valor") + " no mayor que el final.");
+        throw InvalidSweep(value, SweepRefusal::Reversed);
     // A step that reaches the end but for rounding still counts it.
     constexpr double kReach = 1e-9;
     const double steps = std::floor((to - from) / step + kReach);
     if (!(steps < static_cast<double>(kMaxSweepRows)))
-        throw InvalidSweep(sweep + " daría más de 1000000 filas.");
+        throw InvalidSweep(value, SweepRefusal::TooManyRows);
     const auto count = static_cast<std::size_t>(steps) + 1;
     std::vector<double> values(count);
     for (std::size_t n = 0; n < count; ++n)
@@ -32,7 +61,7 @@ std::vector<double> SweepValues(double from, double to, double step, std::string
 
 std::vector<double> SweepAngles(double fromDegrees, double toDegrees, double stepDegrees)
 {
-    return SweepValues(fromDegrees, toDegrees, stepDegrees, "ángulo");
+    return SweepValues(fromDegrees, toDegrees, stepDegrees, SweptValue::Alpha);
 }
 
 std::vector<Quantities> Sweep(Circuit circuit, SweptValue value, double from, double to, double step,
@@ -40,9 +69,8 @@ std::vector<Quantities> Sweep(Circuit circuit, SweptValue value, double from, do
 {
     double Circuit::*const fields[] = {&Circuit::alphaDegrees, &Circuit::vm, &Circuit::f,
                                        &Circuit::r, &Circuit::l, &Circuit::emf};
-    const char* const names[] = {"ángulo", "amplitud", "frecuencia", "resistencia", "inductancia", "fem"};
     const auto index = static_cast<std::size_t>(value);
-    const std::vector<double> values = SweepValues(from, to, step, names[index]);
+    const std::vector<double> values = SweepValues(from, to, step, value);
     std::vector<Quantities> rows;
     rows.reserve(values.size());
     for (const double v : values) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <string>
 
 #include "thyristor/degrees.h"
 
@@ -14,6 +15,17 @@ namespace thyristor {
 namespace {
 
 constexpr std::array<std::string_view, 4> kKindNames = {"media-onda", "puente", "semipuente", "alterna"};
+
+constexpr std::array<std::string_view, 7> kFieldNames = {"Vm", "F", "Alpha", "R", "L", "Emf", "Kind"};
+
+constexpr std::array<std::string_view, 15> kRefusalNames = {
+    "NotFinite", "Negative", "NotPositive", "NoImpedance", "DiodeBuiltIn", "DiodeNotAdmitted",
+    "EmfNotAdmitted", "UnboundedWithDiode", "TwoSteadyStates", "OmegaBeyondDouble", "ReactanceBeyondDouble",
+    "SteadyCurrentBeyondDouble", "CurrentNeverEnds", "ResultsBeyondDouble", "TwoPeriodsBeyondDouble"};
+
+// A name for every code.
+static_assert(kFieldNames.size() == static_cast<std::size_t>(Field::Kind) + 1);
+static_assert(kRefusalNames.size() == static_cast<std::size_t>(Refusal::TwoPeriodsBeyondDouble) + 1);
 
 } // namespace
 
@@ -31,9 +43,21 @@ std::optional<Kind> KindNamed(std::string_view name)
     return std::nullopt;
 }
 
-InvalidCircuit::InvalidCircuit(Field field, const std::string& message)
-    : std::invalid_argument(message)
+std::string_view FieldName(Field field)
+{
+    return kFieldNames[static_cast<std::size_t>(field)];
+}
+
+std::string_view RefusalName(Refusal refusal)
+{
+    return kRefusalNames[static_cast<std::size_t>(refusal)];
+}
+
+InvalidCircuit::InvalidCircuit(Field field, Refusal refusal)
+    : std::invalid_argument("thyristor::InvalidCircuit(" + std::string(FieldName(field)) + ", "
+                            + std::string(RefusalName(refusal)) + ")")
     , m_field(field)
+    , m_refusal(refusal)
 {
 }
 
@@ -50,52 +74,45 @@ void Validate(const Circuit& circuit)
     const struct {
         Field field;
         double value;
-        const char* name;
     } fields[] = {
-        {Field::Vm, circuit.vm, "Amplitud (V)"},
-        {Field::F, circuit.f, "Frecuencia (Hz)"},
-        {Field::Alpha, circuit.alphaDegrees, "Angulo (grados)"},
-        {Field::R, circuit.r, "Resistencia (Ohms)"},
-        {Field::L, circuit.l, "Inductancia (H)"},
-        {Field::Emf, circuit.emf, "FEM (V)"},
+        {Field::Vm, circuit.vm},
+        {Field::F, circuit.f},
+        {Field::Alpha, circuit.alphaDegrees},
+        {Field::R, circuit.r},
+        {Field::L, circuit.l},
+        {Field::Emf, circuit.emf},
     };
     for (const auto& field : fields) {
         if (!std::isfinite(field.value))
-            throw InvalidCircuit(field.field, std::string("«") + field.name + "» no es un número finito.");
+            throw InvalidCircuit(field.field, Refusal::NotFinite);
     }
     if (circuit.vm < 0)
-        throw InvalidCircuit(Field::Vm, "«Amplitud (V)» no puede ser negativa.");
+        throw InvalidCircuit(Field::Vm, Refusal::Negative);
     if (circuit.f <= 0)
-        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» debe ser mayor que 0.");
+        throw InvalidCircuit(Field::F, Refusal::NotPositive);
     if (circuit.r < 0)
-        throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» no puede ser negativa.");
+        throw InvalidCircuit(Field::R, Refusal::Negative);
     if (circuit.l < 0)
-        throw InvalidCircuit(Field::L, "«Inductancia (H)» no puede ser negativa.");
+        throw InvalidCircuit(Field::L, Refusal::Negative);
     if (circuit.r == 0 && circuit.l == 0)
-        throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» e «Inductancia (H)» no pueden ser ambas 0: "
-                                       "nada limitaría la corriente.");
+        throw InvalidCircuit(Field::R, Refusal::NoImpedance);
     if (circuit.freewheelingDiode && (circuit.kind == Kind::HalfBridge || circuit.kind == Kind::AcController))
-        throw InvalidCircuit(Field::Kind, circuit.kind == Kind::HalfBridge ? "El semipuente ya tiene sus diodos de libre circulación: no admite otro." : "El controlador de alterna no admite el diodo de libre circulación.");
+        throw InvalidCircuit(Field::Kind, circuit.kind == Kind::HalfBridge ? Refusal::DiodeBuiltIn : Refusal::DiodeNotAdmitted);
     if (circuit.kind == Kind::AcController && circuit.emf != 0)
-        throw InvalidCircuit(Field::Emf, "«FEM (V)» debe ser 0 en el controlador de alterna: su carga es R–L.");
+        throw InvalidCircuit(Field::Emf, Refusal::EmfNotAdmitted);
     const bool freewheels = circuit.freewheelingDiode || circuit.kind == Kind::HalfBridge;
     if (circuit.r == 0 && freewheels && circuit.emf <= 0)
-        throw InvalidCircuit(Field::R, "«Resistencia (Ohms)» debe ser mayor que 0 con el diodo de libre "
-                                       "circulación: sin resistencia la corriente crece en cada periodo, sin límite.");
+        throw InvalidCircuit(Field::R, Refusal::UnboundedWithDiode);
     const bool bridge = circuit.kind == Kind::FullBridge || circuit.kind == Kind::HalfBridge;
     const double alpha = ReducedDegrees(circuit.alphaDegrees);
     if (bridge && circuit.emf < 0 && alpha >= 180 && alpha < 360)
-        throw InvalidCircuit(Field::Alpha, "Con «FEM (V)» negativa y «Angulo (grados)» entre 180° y 360° el puente "
-                                           "tiene dos regímenes permanentes: el grupo que se dispara primero bloquea "
-                                           "al otro para siempre.");
+        throw InvalidCircuit(Field::Alpha, Refusal::TwoSteadyStates);
     // Every circuit's load is in units of Z = |R + jωL|, whatever its L.
     const double omega = 2 * std::numbers::pi * circuit.f;
     if (!std::isfinite(omega))
-        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» es demasiado grande: ω = 2π·f no cabe en un número "
-                                       "de doble precisión.");
+        throw InvalidCircuit(Field::F, Refusal::OmegaBeyondDouble);
     if (!std::isfinite(omega * circuit.l))
-        throw InvalidCircuit(Field::L, "«Inductancia (H)» es demasiado grande para esta frecuencia: ωL no cabe en "
-                                       "un número de doble precisión.");
+        throw InvalidCircuit(Field::L, Refusal::ReactanceBeyondDouble);
 }
 
 } // namespace thyristor

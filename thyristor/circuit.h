@@ -49,16 +49,40 @@ enum class Field { Vm,
                    Emf,
                    Kind };
 
-// Values the analysis is undefined for; what() is a Spanish sentence that
-// names the field.
+// Why the model refuses a circuit's values, for the command room to word;
+// with the field it names, the code says which sentence.
+enum class Refusal { NotFinite,                 // any field
+                     Negative,                  // Vm, R, L
+                     NotPositive,               // f
+                     NoImpedance,               // R = L = 0, named by R
+                     DiodeBuiltIn,              // the half bridge's own diodes
+                     DiodeNotAdmitted,          // the AC controller's
+                     EmfNotAdmitted,            // E in the AC controller
+                     UnboundedWithDiode,        // R = 0 with a freewheeling path
+                     TwoSteadyStates,           // a bridge with E < 0 fired past 180°
+                     OmegaBeyondDouble,         // 2π·f
+                     ReactanceBeyondDouble,     // ωL
+                     SteadyCurrentBeyondDouble, // R too small beside ωL
+                     CurrentNeverEnds,          // R = 0 in a circuit whose current never returns to 0
+                     ResultsBeyondDouble,       // currents or powers, named by Vm
+                     TwoPeriodsBeyondDouble };  // 2/f, for the waveform
+
+// The codes' own names, "Vm", "Negative": for a developer, not for the user.
+std::string_view FieldName(Field field);
+std::string_view RefusalName(Refusal refusal);
+
+// Values the analysis is undefined for; what() names the field and the code
+// for a developer: the user is told command::RefusalMessage.
 class InvalidCircuit : public std::invalid_argument {
 public:
-    InvalidCircuit(Field field, const std::string& message);
+    InvalidCircuit(Field field, Refusal refusal);
 
     Field field() const noexcept { return m_field; }
+    Refusal refusal() const noexcept { return m_refusal; }
 
 private:
     Field m_field;
+    Refusal m_refusal;
 };
 
 // The same circuit with every −0 read as 0: a zero's sign is no value of its

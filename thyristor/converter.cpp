@@ -294,11 +294,7 @@ bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period,
 
 InvalidCircuit Unbounded(const Circuit& circuit)
 {
-    if (circuit.r > 0)
-        return InvalidCircuit(Field::R, "«Resistencia (Ohms)» es demasiado pequeña frente a ωL: la corriente del "
-                                        "régimen permanente no cabe en un número de doble precisión.");
-    return InvalidCircuit(Field::R, "«Resistencia (Ohms)» debe ser mayor que 0 en este circuito: sin resistencia la "
-                                    "corriente no vuelve a cero y crece en cada periodo, sin límite.");
+    return InvalidCircuit(Field::R, circuit.r > 0 ? Refusal::SteadyCurrentBeyondDouble : Refusal::CurrentNeverEnds);
 }
 
 } // namespace

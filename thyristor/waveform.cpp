@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <string>
 
 #include "thyristor/degrees.h"
 
@@ -36,6 +36,11 @@ int Gate(double alpha, double reduced)
 
 } // namespace
 
+TooFewSamples::TooFewSamples(int samples)
+    : std::invalid_argument("thyristor::TooFewSamples(" + std::to_string(samples) + ")")
+{
+}
+
 Waveform::Waveform(const Circuit& circuit)
     : m_circuit(WithoutNegativeZeros(circuit))
     , m_halfWave(m_circuit.kind == Kind::HalfWave && m_circuit.emf == 0)
@@ -45,8 +50,7 @@ Waveform::Waveform(const Circuit& circuit)
 {
     // The last sample is two periods on, at 720°/(360°·f).
     if (!std::isfinite(720 / (360 * m_circuit.f)))
-        throw InvalidCircuit(Field::F, "«Frecuencia (Hz)» es demasiado pequeña para la forma de onda: dos periodos, "
-                                       "2/f, no caben en un número de doble precisión.");
+        throw InvalidCircuit(Field::F, Refusal::TwoPeriodsBeyondDouble);
 }
 
 Sample Waveform::AtAngle(double omegaTDegrees) const
@@ -110,8 +114,8 @@ Sample Waveform::AtTime(double seconds) const
 
 std::vector<Sample> Waveform::TwoPeriods(int samples) const
 {
-    if (samples < 2)
-        throw std::invalid_argument("La forma de onda necesita al menos 2 muestras.");
+    if (samples < kLeastSamples)
+        throw TooFewSamples(samples);
     std::vector<Sample> wave;
     wave.reserve(static_cast<std::size_t>(samples));
     for (int j = 0; j < samples; ++j)

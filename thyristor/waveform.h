@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <stdexcept>
 #include <vector>
 
 #include "thyristor/analysis.h"
@@ -27,6 +28,16 @@ struct Sample {
     int g2 = 0;              // of the other group; 0 in the half-wave circuit
 };
 
+// The fewest samples of two periods: both ends.
+inline constexpr int kLeastSamples = 2;
+
+// Two periods asked for in fewer than kLeastSamples samples; what() is for a
+// developer: the user is told command::RefusalMessage.
+class TooFewSamples : public std::invalid_argument {
+public:
+    explicit TooFewSamples(int samples);
+};
+
 // The solved circuit, sampled at any angle or time of its periodic steady
 // state. Construction validates (InvalidCircuit, also for a frequency whose
 // two periods' time does not fit in a double) and analyses once.
@@ -40,8 +51,8 @@ public:
     Sample AtAngle(double omegaTDegrees) const;
     Sample AtTime(double seconds) const;
 
-    // Two source periods from ωt = 0: `samples` (at least 2) equal steps from
-    // 0° to 720°, both ends included.
+    // Two source periods from ωt = 0: `samples` (at least kLeastSamples, or
+    // TooFewSamples) equal steps from 0° to 720°, both ends included.
     std::vector<Sample> TwoPeriods(int samples) const;
 
 private:
