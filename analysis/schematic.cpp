@@ -173,16 +173,18 @@ void Schematic::ShowAt(std::optional<double> degrees)
     const CurrentPath path = m_period ? PathAt(*m_period, m_kind, at) : CurrentPath::None;
     const thyristor::Sample sample = m_wave->AtAngle(at);
     const QStringList devices = DevicesOn(m_kind, path);
-    QString reading = QStringLiteral("ωt = %1°%2: ").arg(DegreesText(degrees ? *degrees : m_wave->quantities().alphaDegrees), degrees ? QString() : QStringLiteral(" (disparo)"));
+    QString conducting;
     if (devices.isEmpty())
-        reading += QStringLiteral("no conduce ningún dispositivo");
+        conducting = QStringLiteral("no conduce ningún dispositivo");
     else if (devices.size() == 1)
-        reading += QStringLiteral("conduce %1").arg(devices.first());
+        conducting = QStringLiteral("conduce %1").arg(devices.first());
     else
-        reading += QStringLiteral("conducen %1 y %2").arg(devices[0], devices[1]);
-    reading += sample.is == 0 ? QStringLiteral("; la fuente no entrega corriente")
-                              : QStringLiteral("; la fuente entrega %1 A").arg(ValueText(sample.is));
-    m_reading->setText(reading + QLatin1Char('.'));
+        conducting = QStringLiteral("conducen %1 y %2").arg(devices[0], devices[1]);
+    const QString source = sample.is == 0 ? QStringLiteral("la fuente no entrega corriente")
+                                          : QStringLiteral("la fuente entrega %1 A").arg(ValueText(sample.is));
+    const QString reading = degrees ? QStringLiteral("ωt = %1°: %2; %3.")
+                                    : QStringLiteral("ωt = %1° (disparo): %2; %3.");
+    m_reading->setText(reading.arg(DegreesText(degrees ? *degrees : m_wave->quantities().alphaDegrees), conducting, source));
     if (path != m_path) {
         m_path = path;
         update();

@@ -46,15 +46,23 @@ std::optional<PartReading> ReadInPart(const QString& text)
     if (rest.startsWith(QLatin1Char(','))) {
         QString dotted = text;
         dotted[stop] = QLatin1Char('.');
-        QString why = QStringLiteral("la coma no es separador decimal");
-        if (ReadsWhole(dotted))
-            why += QStringLiteral("; escriba %1").arg(dotted.trimmed());
         // "1,000" may be a thousand written with a group separator.
         static const QRegularExpression groups(QStringLiteral("^[+-]?[1-9]\\d{0,2}(,\\d{3})+$"));
-        if (groups.match(text.trimmed()).hasMatch())
-            why += QStringLiteral(" (si son miles, escríbalos sin separador: %1)")
-                       .arg(text.trimmed().remove(QLatin1Char(',')));
-        return PartReading{read, why};
+        const bool dots = ReadsWhole(dotted);
+        const bool thousands = groups.match(text.trimmed()).hasMatch();
+        const QString written = dotted.trimmed();
+        const QString ungrouped = text.trimmed().remove(QLatin1Char(','));
+        if (dots && thousands)
+            return PartReading{read, QStringLiteral("la coma no es separador decimal; escriba %1 (si son miles, "
+                                                    "escríbalos sin separador: %2)")
+                                         .arg(written, ungrouped)};
+        if (dots)
+            return PartReading{read, QStringLiteral("la coma no es separador decimal; escriba %1").arg(written)};
+        if (thousands)
+            return PartReading{read, QStringLiteral("la coma no es separador decimal (si son miles, escríbalos sin "
+                                                    "separador: %1)")
+                                         .arg(ungrouped)};
+        return PartReading{read, QStringLiteral("la coma no es separador decimal")};
     }
     if (rest.startsWith(QLatin1Char(' ')) && reading.consumed > 0) {
         const QString joined = text.trimmed().remove(QLatin1Char(' '));

@@ -52,10 +52,10 @@ Field Of(QString FieldTexts::*text, const FieldTexts& texts, double value)
 // and what the program made of it when that differs.
 QString Named(const Field& field)
 {
-    QString named = QStringLiteral("«%1» es «%2»").arg(QLatin1String(field.name), field.text);
-    if (!UnreadReason(field.text).isEmpty())
-        named += QStringLiteral(", que se lee como %1").arg(QString::number(field.value, 'g', 15));
-    return named;
+    if (UnreadReason(field.text).isEmpty())
+        return QStringLiteral("«%1» es «%2»").arg(QLatin1String(field.name), field.text);
+    return QStringLiteral("«%1» es «%2», que se lee como %3")
+        .arg(QLatin1String(field.name), field.text, QString::number(field.value, 'g', 15));
 }
 
 QString ZeroSteps(const Field& N)
