@@ -2,14 +2,17 @@
 
 #include "output/nonfinite.h"
 
-#include <string>
+#include <QString>
 
 namespace output {
 
 NonFiniteValue::NonFiniteValue(std::string_view csv, std::string_view column, std::uint64_t line)
-    : std::domain_error("No se escribe " + std::string(csv) + ": «" + std::string(column) + "» de su fila "
-                        + std::to_string(line) + " no es un número finito; los valores de los campos dan un "
-                                                 "resultado que no cabe en un número de doble precisión.")
+    : std::domain_error(QStringLiteral("No se escribe %1: «%2» de su fila %3 no es un número finito; los valores de "
+                                       "los campos dan un resultado que no cabe en un número de doble precisión.")
+                            .arg(QString::fromUtf8(csv.data(), static_cast<qsizetype>(csv.size())),
+                                 QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())),
+                                 QString::number(line))
+                            .toStdString())
 {
 }
 

@@ -477,7 +477,7 @@ void TestPointCsv::nonFiniteRefused_data()
 
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("points: t infinite on the first line") << "points" << 1 << 0 << kInf << "No se escribe el CSV de los puntos: «t_s» de su fila 1 no es un número finito";
+    QTest::newRow("points: t infinite on the first line") << "points" << 1 << 0 << kInf << "No se escribe el CSV de los puntos: «t_s» de su fila 1 no es un número finito; los valores de los campos dan un resultado que no cabe en un número de doble precisión.";
     QTest::newRow("points: i not a number, in a later block") << "points" << 3000 << 1 << kNaN << "«i_A» de su fila 3000";
     QTest::newRow("analysis: the last number of a later row") << "analysis" << 2 << 11 << -kInf << "No se escribe el CSV del análisis: «fp» de su fila 2";
     QTest::newRow("analysis: the firing angle") << "analysis" << 1 << 0 << kNaN << "«alfa_grados» de su fila 1";
@@ -528,6 +528,8 @@ void TestPointCsv::nonFiniteRefused()
     }
     QVERIFY2(what.contains(says), qPrintable(what));
     QVERIFY(what.endsWith(QStringLiteral("no cabe en un número de doble precisión.")));
+    if (says.endsWith(QLatin1Char('.'))) // the whole text
+        QCOMPARE(what, says);
     // The thyristor's CSVs are checked whole before their first byte.
     QCOMPARE(device.data(), QByteArray());
     const QByteArray written = QByteArray::fromStdString(points);
