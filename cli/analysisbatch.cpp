@@ -148,7 +148,7 @@ std::optional<QString> AnalysisOptions::Read(const QCommandLineParser& parser, C
         line.sweep = values;
     }
     if (parser.isSet(samples)) {
-        if (std::optional<QString> problem = ReadCount(QStringLiteral("--muestras"), parser.value(samples), 2, kMaxSamples, line.samples))
+        if (std::optional<QString> problem = ReadCount(QStringLiteral("--muestras"), parser.value(samples), thyristor::kLeastSamples, kMaxSamples, line.samples))
             return problem;
     }
     if (parser.isSet(upTo)) {
