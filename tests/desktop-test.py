@@ -75,21 +75,7 @@ def require(condition, what):
 
 def screen():
     """The viewable windows by name, and which one has the keyboard, for a failure's message."""
-    names = []
-
-    def visit(parent):
-        try:
-            children = parent.query_tree().children
-        except Exception:  # the window went away while it was asked
-            return
-        for window in children:
-            if viewable(window):
-                name = text_property(window, "_NET_WM_NAME")
-                if name is not None:
-                    names.append(f"{window.id:#x} «{name}»")
-                visit(window)
-
-    visit(x.screen().root)
+    names = [f"{window.id:#x} «{name}»" for window, name in named_windows(x.screen().root)]
     focus = x.get_input_focus().focus
     focus = f"{focus.id:#x}" if hasattr(focus, "id") else str(focus)
     return f"windows shown: {', '.join(names) or 'none'}; keyboard focus: {focus}"
@@ -114,26 +100,24 @@ def viewable(window):
         return False
 
 
+def named_windows(parent):
+    """The viewable windows below `parent` that have a name, with it: also inside
+    the frames a window manager puts around the program's windows."""
+    try:
+        children = parent.query_tree().children
+    except Exception:  # the window went away while it was asked
+        return
+    for window in children:
+        if viewable(window):
+            name = text_property(window, "_NET_WM_NAME")
+            if name is not None:
+                yield window, name
+            yield from named_windows(window)
+
+
 def visible_windows(title, prefix=False):
-    """Also inside the frames a window manager puts around the program's windows."""
-    found = []
-
-    def visit(parent):
-        try:
-            children = parent.query_tree().children
-        except Exception:  # the window went away while it was asked
-            return
-        for window in children:
-            if not viewable(window):
-                continue
-            name = text_property(window, "_NET_WM_NAME") or ""
-            if name.startswith(title) if prefix else name == title:
-                found.append(window)
-            else:
-                visit(window)
-
-    visit(x.screen().root)
-    return found
+    return [window for window, name in named_windows(x.screen().root)
+            if (name.startswith(title) if prefix else name == title)]
 
 
 def wait_for(predicate, seconds=PATIENCE):
