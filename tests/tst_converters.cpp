@@ -524,8 +524,8 @@ private slots:
     void harmonicMeans();
     void nothingConducts_data();
     void nothingConducts();
-    void firedAtTheThreshold_data();
-    void firedAtTheThreshold();
+    void changesNoDigit_data();
+    void changesNoDigit();
     void nearlyWithoutResistance_data();
     void nearlyWithoutResistance();
     void peakAfterTheCrest_data();
@@ -808,6 +808,9 @@ void TestConverters::constantCurrent_data()
     // R/ωL 3e-313, below the normal doubles: a number of ten digits.
     QTest::newRow("media-onda diode, R/wL subnormal") << Circuit{kVm, 50, 60, 1e-300, 1e10, true, Kind::HalfWave, 0} << halfWave << t1;
     QTest::newRow("puente diode, R/wL subnormal") << Circuit{kVm, 50, 60, 1e-300, 1e10, true, Kind::FullBridge, 0} << bridge << t1;
+    // Found by the model's fuzzer: never fired, E = −1.7e-190·Vm drives 1.6e43 A
+    // through the diode, whose square in units of Vm/R is below the doubles.
+    QTest::newRow("media-onda diode, E<0 far below Vm") << Circuit{169.7, 60, 300, 1.79e-231, 1.55e82, true, Kind::HalfWave, -2.87e-188} << 0.0 << 0.0;
 }
 
 // A freewheeling load whose time constant is beyond any period carries a
@@ -829,15 +832,16 @@ void TestConverters::constantCurrent()
         {"io pico", q.ioPeak, current},
         {"it media", q.itAverage, current * t1},
         {"it eficaz", q.itRms, current * std::sqrt(t1)},
-        {"it pico", q.itPeak, current},
+        {"it pico", q.itPeak, t1 > 0 ? current : 0},
         {"id media", q.idAverage, current * diode},
         {"vo media", q.voAverage, circuit.vm * share},
         {"p", q.power, circuit.r * current * current},
     };
     for (const auto& v : values)
-        QVERIFY2(Relative(v.value, v.expected, 0) <= 1e-12, qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(v.name)).arg(v.value, 0, 'g', 17).arg(v.expected, 0, 'g', 17)));
+        QVERIFY2(Relative(v.value, v.expected, v.expected != 0 ? 0 : current) <= 1e-12, qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(v.name)).arg(v.value, 0, 'g', 17).arg(v.expected, 0, 'g', 17)));
     QCOMPARE(q.conduction, Conduction::Continua);
-    QVERIFY(q.is1Rms > 0 && q.distortionFactor && q.thd);
+    // Where T1 never fires the source carries nothing.
+    QCOMPARE(q.is1Rms > 0 && q.distortionFactor && q.thd, t1 > 0);
     // T1 blocks the source's whole negative half while the diode carries the current.
     if (circuit.kind == Kind::HalfWave)
         QVERIFY(Relative(q.vtReverseMax, circuit.vm, 0) <= 1e-12);
@@ -899,31 +903,50 @@ void TestConverters::nothingConducts()
     }
 }
 
-void TestConverters::firedAtTheThreshold_data()
+void TestConverters::changesNoDigit_data()
 {
     QTest::addColumn<Circuit>("circuit");
-    // E = 1e-13 V: at α = 0, vs is below E by less than its rounding.
-    QTest::newRow("media-onda L=0") << Circuit{kVm, 50, 0, 10, 0, false, Kind::HalfWave, 1e-13};
-    QTest::newRow("media-onda L=0 a=360") << Circuit{kVm, 50, 360, 10, 0, false, Kind::HalfWave, 1e-13};
-    QTest::newRow("puente L=0") << Circuit{kVm, 50, 0, 10, 0, false, Kind::FullBridge, 1e-13};
-    QTest::newRow("media-onda L=0.05") << Circuit{kVm, 50, 0, 10, 0.05, false, Kind::HalfWave, 1e-13};
+    QTest::addColumn<Circuit>("reference");
+    const auto row = [](const char* name, const Circuit& circuit, double Circuit::*value) {
+        Circuit without = circuit;
+        without.*value = 0;
+        QTest::newRow(name) << circuit << without;
+    };
+    // E = 1e-13 V: at α = 0, vs is below E by less than its rounding. A
+    // thyristor fired there turns on where vs reaches E.
+    row("E at the threshold: media-onda L=0", Circuit{kVm, 50, 0, 10, 0, false, Kind::HalfWave, 1e-13}, &Circuit::emf);
+    row("E at the threshold: media-onda L=0 a=360", Circuit{kVm, 50, 360, 10, 0, false, Kind::HalfWave, 1e-13}, &Circuit::emf);
+    row("E at the threshold: puente L=0", Circuit{kVm, 50, 0, 10, 0, false, Kind::FullBridge, 1e-13}, &Circuit::emf);
+    row("E at the threshold: media-onda L=0.05", Circuit{kVm, 50, 0, 10, 0.05, false, Kind::HalfWave, 1e-13}, &Circuit::emf);
+    // ωL/R = 1.6e-16, E = 0.92·Vm: the current follows (vs − E)/R and ends
+    // where vs falls to E, at 112.8°, a rounding from 0 either side there
+    // and at the next crossing of E, and well below 0 between them.
+    const double l = 5e-18;
+    row("L below the digits: media-onda a=100", Circuit{2000, 50, 100, 10, l, false, Kind::HalfWave, 1843.75}, &Circuit::l);
+    // Found by the model's fuzzer, with R = 5.2e120.
+    row("L below the digits: media-onda a=90+", Circuit{2000, 50, 90.000000000061846, 10, l, false, Kind::HalfWave, 1843.75}, &Circuit::l);
+    row("L below the digits: media-onda a=30", Circuit{2000, 50, 30, 10, l, false, Kind::HalfWave, 1843.75}, &Circuit::l);
+    row("L below the digits: puente a=100", Circuit{2000, 50, 100, 10, l, false, Kind::FullBridge, 1843.75}, &Circuit::l);
+    row("L below the digits: semipuente a=100", Circuit{2000, 50, 100, 10, l, false, Kind::HalfBridge, 1843.75}, &Circuit::l);
 }
 
-// A thyristor fired where vs is a rounding below E turns on where vs
-// reaches E: to twelve digits, as if E were 0.
-void TestConverters::firedAtTheThreshold()
+// A value that changes no digit of the current leaves the analysis, to
+// twelve digits, as it is without that value.
+void TestConverters::changesNoDigit()
 {
     QFETCH(Circuit, circuit);
-    Circuit withoutEmf = circuit;
-    withoutEmf.emf = 0;
+    QFETCH(Circuit, reference);
     const Quantities q = thyristor::Analyse(circuit);
-    const Quantities reference = thyristor::Analyse(withoutEmf);
-    QVERIFY(reference.ioAverage > 0);
-    QVERIFY2(Relative(q.ioAverage, reference.ioAverage, 0) <= 1e-12, qPrintable(QString::number(q.ioAverage, 'g', 17)));
-    QVERIFY(Relative(q.ioRms, reference.ioRms, 0) <= 1e-12);
+    const Quantities without = thyristor::Analyse(reference);
+    QVERIFY(without.ioAverage > 0);
+    QVERIFY2(std::abs(q.betaDegrees - without.betaDegrees) <= 1e-9,
+             qPrintable(QStringLiteral("β %1, without %2").arg(q.betaDegrees, 0, 'g', 17).arg(without.betaDegrees, 0, 'g', 17)));
+    QVERIFY2(Relative(q.ioAverage, without.ioAverage, 0) <= 1e-12, qPrintable(QString::number(q.ioAverage, 'g', 17)));
+    QVERIFY(Relative(q.ioRms, without.ioRms, 0) <= 1e-12);
+    QVERIFY(Relative(q.ioPeak, without.ioPeak, 0) <= 1e-12);
     QVERIFY(q.conduction != Conduction::Nula);
     const thyristor::Waveform wave(circuit);
-    QVERIFY(Relative(wave.AtAngle(90).i, thyristor::Waveform(withoutEmf).AtAngle(90).i, 0) <= 1e-12);
+    QVERIFY(Relative(wave.AtAngle(90).i, thyristor::Waveform(reference).AtAngle(90).i, 1e-300) <= 1e-12);
 }
 
 void TestConverters::nearlyWithoutResistance_data()
@@ -956,6 +979,10 @@ void TestConverters::peakAfterTheCrest_data()
     QTest::newRow("media-onda a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::HalfWave, 1e-200};
     QTest::newRow("alterna a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::AcController, 0};
     QTest::newRow("puente a=160") << Circuit{kVm, 50, 160, 10, l, false, Kind::FullBridge, 0};
+    // Found by the model's fuzzer: ωL/R = 3e-16 fired 5e-9° past the crest,
+    // where the current's slope is below its rounding over degrees.
+    QTest::newRow("media-onda diodo E a=90+") << Circuit{2000, 7.1054335863764804e-15, 90.000000004660251, 2000, 14.500007629394531,
+                                                         true, Kind::HalfWave, 90.000000004660251};
 }
 
 // Fired after the crest, a load that is a resistance but for its digits has
@@ -965,7 +992,7 @@ void TestConverters::peakAfterTheCrest()
 {
     QFETCH(Circuit, circuit);
     const Quantities q = thyristor::Analyse(circuit);
-    const double expected = circuit.vm * std::sin(circuit.alphaDegrees * kPi / 180) / circuit.r;
+    const double expected = (circuit.vm * std::sin(circuit.alphaDegrees * kPi / 180) - circuit.emf) / circuit.r;
     QVERIFY2(Relative(q.ioPeak, expected, 0) <= 1e-12, qPrintable(QString::number(q.ioPeak, 'g', 17)));
     QVERIFY(Relative(q.itPeak, expected, 0) <= 1e-12);
 }

@@ -266,7 +266,7 @@ void FindConduction(Period& period)
 // A freewheeling load whose time constant is so long against the period
 // that its current, in units of max(Vm, |E|)/Z, is beyond kLongest (R/ωL
 // near the smallest double): the current is constant to a double's digits,
-// R·i = mean(vo) − E, and the period is kept in units of max(Vm, |E|)/R.
+// R·i = mean(vo) − E, and the period is kept in units of that current.
 // False where that current would not flow.
 bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period, std::vector<Segment>& half)
 {
@@ -280,14 +280,16 @@ bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period,
     const double amperes = period.volts / circuit.r;
     if (!(j > 0) || !std::isfinite(amperes))
         return false;
+    // The current is its own unit, so that its square cannot underflow
+    // where E far below Vm drives it.
     for (Segment& s : run.segments) {
         s.p = 0;
         s.q = 0;
         s.slope = 0;
-        s.c = j;
+        s.c = 1;
     }
-    period.amperes = amperes;
-    period.drop = 1;
+    period.amperes = j * amperes;
+    period.drop = j;
     half = std::move(run.segments);
     return true;
 }

@@ -28,6 +28,10 @@ constexpr double kCancellation = 1e-4;
 constexpr unsigned kFallbackDepth = 6;
 // Below this R/ωL, e^(−kx) is 1 − kx to a double's digits over any interval.
 constexpr double kRamp = 1e-20;
+// Beyond this R/ωL the current follows (vs − E)/R so closely that its slope,
+// sin θ·dj/dx, is below the rounding of the terms it is taken from: a root
+// of it may be anywhere the current is flat to its digits.
+constexpr double kFollows = 1e12;
 
 // A sum that remembers the size of its terms.
 struct Terms {
@@ -364,12 +368,12 @@ double PeakCurrent(const Load& load, const Segment& s)
             continue;
         const double atLow = slope(low);
         const double atHigh = slope(high);
-        if (atLow > 0 && atHigh < 0) {
+        if (atLow > 0 && atHigh < 0 && load.k < kFollows) {
             peak = std::max(peak, current(Root(slope, low, high, atLow, atHigh)));
         } else if (atLow > 0) {
             // The slope is 0 but for rounding, with either sign, where the
-            // current follows vs/R but for its digits: it rises and then
-            // falls, its top found as such, or within a few ulps of the
+            // current follows (vs − E)/R but for its digits: it rises and
+            // then falls, its top found as such, or within a few ulps of the
             // start, where a short time constant puts it.
             const auto fall = [&](double x) { return -current(x); };
             const auto [at, least] = boost::math::tools::brent_find_minima(fall, low, high, std::numeric_limits<double>::digits);
@@ -394,18 +398,32 @@ bool FirstZero(const Load& load, const Segment& s, double& at)
     ends.push_back(s.to);
     for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
         const double low = ends[n];
-        const double high = ends[n + 1];
-        if (s.p * std::sin((low + high) / 2) - load.e > 0)
+        if (s.p * std::sin((low + ends[n + 1]) / 2) - load.e > 0)
             continue;
         const double atLow = current(low);
         if (atLow <= 0 || load.resistive) {
             at = low;
             return true;
         }
-        const double atHigh = current(high);
-        if (atHigh > 0)
-            continue;
-        at = atHigh == 0 ? high : Root(current, low, high, atLow, atHigh);
+        double high = ends[n + 1];
+        double atHigh = current(high);
+        // A current that follows (vs − E)/R but for its digits is 0 at both
+        // crossings but for rounding, either side of 0; between them it is
+        // well below 0, as the fall allows nothing else.
+        if (atHigh >= 0) {
+            const double middle = low + (high - low) / 2;
+            const double atMiddle = current(middle);
+            if (atMiddle < 0) {
+                high = middle;
+                atHigh = atMiddle;
+            } else if (atHigh > 0) {
+                continue;
+            } else {
+                at = high;
+                return true;
+            }
+        }
+        at = Root(current, low, high, atLow, atHigh);
         return true;
     }
     return false;
