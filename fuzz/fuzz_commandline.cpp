@@ -371,6 +371,7 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
     line.analysis = session.Redirect(line.analysis, QStringLiteral("analisis.csv"));
     line.waveform = session.Redirect(line.waveform, QStringLiteral("onda.csv"));
     line.harmonics = session.Redirect(line.harmonics, QStringLiteral("armonicos.csv"));
+    line.report = session.Redirect(line.report, QStringLiteral("informe.pdf"));
 
     const int status = cli::RunBatch(line, &ui::PlotInWindow, &app::ReportFromModule, out, err);
     if (status != cli::kExitDone && status != cli::kExitOutputFailed && status != cli::kExitAnalysisUndefined)
@@ -380,13 +381,21 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
         Fail("an analysis warned of the plot command's step", messages);
     if ((status == cli::kExitDone) != messages.isEmpty())
         Fail("an analysis that says something and ends as done, or the reverse", messages);
+    // The report is the analysis module's, which need not be beside the
+    // fuzzer: without it the run fails as an output does, and writes no report.
+    if (!line.report.isEmpty() && status == cli::kExitOutputFailed) {
+        if (line.report != QLatin1String("-") && QFile::exists(line.report))
+            Fail("a report that failed and was written", messages);
+        return;
+    }
     const ExpectedAnalysis expected = AnalyseAlone(texts, line);
     if ((status == cli::kExitAnalysisUndefined) != !expected.refusal.isEmpty())
         Fail("an analysis refused where the model analyses it, or the reverse", messages);
     if (status == cli::kExitAnalysisUndefined) {
         if (messages != expected.refusal)
             Fail("a refused analysis without the model's sentence", messages);
-        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform) || QFile::exists(line.harmonics))
+        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform) || QFile::exists(line.harmonics)
+            || QFile::exists(line.report))
             Fail("a refused analysis that wrote something", out.data().left(200));
         return;
     }
@@ -399,6 +408,11 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
             Fail("an analysis' output reported written that is not there");
         if (written && *written != bytes)
             Fail("an analysis' output that differs from the model's", written->left(2000));
+    }
+    if (!line.report.isEmpty()) {
+        const std::optional<QByteArray> written = session.Written(line.report, out);
+        if (status == cli::kExitDone && !(written && written->startsWith("%PDF-")))
+            Fail("a report reported written that is not a PDF there");
     }
 }
 
@@ -430,7 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The window itself is the plot command's fuzzer's.
     if (line.action != cli::CommandLine::Action::Batch)
         return 0;
-    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty()) {
+    if (!line.analysis.isEmpty() || !line.waveform.isEmpty() || !line.harmonics.isEmpty() || !line.report.isEmpty()) {
         CheckAnalysisRun(session, line, texts, EmfText(arguments), out, err);
         return 0;
     }
