@@ -264,9 +264,11 @@ void CheckRelations(const Quantities& q, const Circuit& c)
             Fail("fp other than fdistorsion·fdesplazamiento", c, q.powerFactor - product);
         if (*q.distortionFactor > 1 + kTolerance || std::abs(*q.displacementFactor) > 1 + kTolerance || *q.thd < 0)
             Fail("a distortion or displacement factor beyond 1, or a negative THD", c, *q.distortionFactor);
-        // is_eficaz² = is_media² + is1²·(1 + THD²).
-        if (AllModerate({q.isRms * q.isRms, q.is1Rms * q.is1Rms})) {
-            const double sum = q.isAverage * q.isAverage + q.is1Rms * q.is1Rms * (1 + *q.thd * *q.thd);
+        // is_eficaz² = is_media² + is1² + (is1·THD)², the harmonics' RMS
+        // value taken before its square, as is1² may underflow beside it.
+        const double harmonics = q.is1Rms * *q.thd;
+        if (AllModerate({q.isRms * q.isRms, q.is1Rms * q.is1Rms, harmonics * harmonics})) {
+            const double sum = q.isAverage * q.isAverage + q.is1Rms * q.is1Rms + harmonics * harmonics;
             if (!(std::abs(sum - q.isRms * q.isRms) <= identity * q.isRms * q.isRms))
                 Fail("the THD other than what the mean and the fundamental leave of is_eficaz", c, sum / (q.isRms * q.isRms));
         }

@@ -532,6 +532,8 @@ private slots:
     void peakAfterTheCrest();
     void shortPulse_data();
     void shortPulse();
+    void conductsForGood_data();
+    void conductsForGood();
     void fastTransient_data();
     void fastTransient();
     void powerFactorWhereTheLoadsPowersCancel_data();
@@ -1034,6 +1036,40 @@ void TestConverters::shortPulse()
     const double amperes = circuit.vm / circuit.r;
     QVERIFY2(Relative(q.is1Rms, amperes * fundamental, 0) <= 1e-6, qPrintable(QStringLiteral("%1, expected %2").arg(q.is1Rms, 0, 'g', 17).arg(amperes * fundamental, 0, 'g', 17)));
     QVERIFY(Relative(*q.distortionFactor, fundamental / std::sqrt(rms2), 0) <= 1e-6);
+}
+
+void TestConverters::conductsForGood_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // E < 0 drives the current through T1 for good.
+    const auto row = [](const char* name, double vm, double e) {
+        QTest::newRow(name) << Circuit{vm, 50, 60, 10, 0.2, false, Kind::HalfWave, e};
+    };
+    row("Vm of the same size", kVm, -300);
+    // The source's part of the current is below the rounding of E's, of which
+    // the harmonics' share was made: a THD of 0.003 and 1.5.
+    row("Vm 1e-10", 1e-10, -300);
+    row("Vm 1e-20", 1e-20, -300);
+    // Found by the model's fuzzer: a THD of 1.7e238.
+    QTest::newRow("Vm 2.5e-265") << Circuit{2.5391910644169855e-265, 2.0312500027939677, 0.165, 22530, 1552, false, Kind::HalfWave,
+                                            -0.012495591026033025};
+}
+
+// A load that the source drives throughout is linear: its current is E's
+// mean and the source's sine, with no harmonic beside them, however small
+// the sine is against the mean.
+void TestConverters::conductsForGood()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    QCOMPARE(q.conduction, Conduction::Continua);
+    const double reactance = 2 * kPi * circuit.f * circuit.l;
+    const double sine = circuit.vm / std::hypot(circuit.r, reactance) / std::numbers::sqrt2;
+    QVERIFY2(Relative(q.is1Rms, sine, 0) <= 1e-12, qPrintable(QStringLiteral("%1, expected %2").arg(q.is1Rms, 0, 'g', 17).arg(sine, 0, 'g', 17)));
+    QVERIFY(q.thd && q.fi1Degrees);
+    QCOMPARE(*q.thd, 0.0);
+    QVERIFY(std::abs(*q.fi1Degrees - std::atan2(reactance, circuit.r) * 180 / kPi) <= 1e-9);
+    QVERIFY(Relative(q.isAverage, -circuit.emf / circuit.r, 0) <= 1e-12);
 }
 
 void TestConverters::fastTransient_data()

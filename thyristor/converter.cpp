@@ -390,6 +390,10 @@ Period SolvePeriod(const Circuit& given)
             half = std::move(run.segments);
         }
     }
+    // T1 alone conducting for good: the load is linear throughout, and its
+    // current a sine beside a mean.
+    if (halfWave && continuous && half.size() == 1 && half.front().mode == Mode::Source)
+        period.sinusoidal = true;
     period.segments = FullPeriod(circuit.kind, half, rules.period);
     bool conducts = false;
     for (const Segment& s : period.segments)

@@ -26,8 +26,10 @@ struct Period {
     bool t1Stops = false;
     double t1From = 0;
     double t1To = 0;
-    double alpha = 0;        // the firing angle reduced to [0, 2π)
-    bool sinusoidal = false; // the AC controller fired before θ: a sine and nothing else
+    double alpha = 0; // the firing angle reduced to [0, 2π)
+    // The source's current is a sine beside its mean and nothing else: the AC
+    // controller fired before θ, or T1 alone conducting for good.
+    bool sinusoidal = false;
 };
 
 // Throws InvalidCircuit (see Validate), and for a circuit without a steady

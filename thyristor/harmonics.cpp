@@ -41,7 +41,8 @@ void Spectrum(const Period& period, int upTo, std::vector<std::complex<double>>*
             }
             const auto index = static_cast<std::size_t>(n);
             if (carries)
-                (*current)[index] += double(s.sourceSign) * CurrentHarmonic(period.load, s, n, atFrom, atTo, unitFrom, unitTo);
+                (*current)[index] += double(s.sourceSign)
+                    * CurrentHarmonic(period.load, s, n, atFrom, atTo, unitFrom, unitTo, period.sinusoidal && n > 0);
             if (voltage)
                 (*voltage)[index] += VoltageHarmonic(period.load, s, n, atFrom, atTo, unitFrom, unitTo);
             atFrom *= unitFrom;

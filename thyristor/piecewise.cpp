@@ -300,12 +300,14 @@ double VoltageSquareIntegral(const Load& load, const Segment& s)
 
 std::complex<double> CurrentHarmonic(const Load& load, const Segment& s, int n, std::complex<double> atFrom,
                                      std::complex<double> atTo, std::complex<double> unitFrom,
-                                     std::complex<double> unitTo)
+                                     std::complex<double> unitTo, bool sineAlone)
 {
     if (s.mode == Mode::Off)
         return 0;
     const double h = s.to - s.from;
     std::complex<double> sum = s.p * SineHarmonic(n, s.phi, h, atFrom, atTo, unitFrom, unitTo);
+    if (sineAlone)
+        return sum;
     const std::complex<double> plain = Wave(n, h, atFrom, atTo);
     if (load.resistive)
         return sum + s.q * plain;

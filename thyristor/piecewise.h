@@ -63,10 +63,12 @@ double VoltageIntegral(const Load& load, const Segment& segment);
 double VoltageSquareIntegral(const Load& load, const Segment& segment);
 
 // ∫ j·e^(inx) dx and ∫ vo·e^(inx) dx over the segment, given e^(in·from) and
-// e^(in·to) (n >= 0).
+// e^(in·to) (n >= 0). With `sineAlone`, of the drive's sine alone: for n > 0
+// of a current that is nothing else beside its mean, whose terms would add
+// only their rounding.
 std::complex<double> CurrentHarmonic(const Load& load, const Segment& segment, int n, std::complex<double> atFrom,
                                      std::complex<double> atTo, std::complex<double> unitFrom,
-                                     std::complex<double> unitTo);
+                                     std::complex<double> unitTo, bool sineAlone = false);
 std::complex<double> VoltageHarmonic(const Load& load, const Segment& segment, int n, std::complex<double> atFrom,
                                      std::complex<double> atTo, std::complex<double> unitFrom,
                                      std::complex<double> unitTo);
