@@ -3,6 +3,7 @@
 #include "thyristor/converter.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "thyristor/degrees.h"
@@ -25,9 +26,9 @@ struct Rules {
     Kind kind = Kind::HalfWave;
     bool freewheeling = false;    // the load current can bypass the source
     bool diodeAcrossLoad = false; // ... through a diode alone, which E < 0 forward biases
-    double alpha = 0;
-    double gateEnd = 0;
-    double period = 0;
+    Instant alpha;
+    Instant gateEnd;
+    int halfTurns = 0; // the period's
 };
 
 struct Run {
@@ -37,15 +38,16 @@ struct Run {
     bool zeroed = false; // the current fell to 0 somewhere
 };
 
-// The first x in [from, to) where vm·sin x > threshold, or equals it rising.
-bool TurnOn(const Load& load, double from, double to, double threshold, double& at)
+// The first instant in [from, to) where vm·sin x > threshold, or equals it rising.
+bool TurnOn(const Load& load, Instant from, Instant to, double threshold, Instant& at)
 {
-    if (from >= to)
+    if (!(Between(from, to) > 0))
         return false;
     // Where a resistive load's current has just ended, vs equals E but for
     // rounding: that is no turn-on.
     constexpr double kRounding = 1e-12;
-    const double there = load.vm * std::sin(from) - threshold;
+    const double sign = from.halfTurns % 2 == 0 ? 1 : -1;
+    const double there = load.vm * sign * std::sin(from.offset) - threshold;
     if (there > kRounding) {
         at = from;
         return true;
@@ -57,22 +59,49 @@ bool TurnOn(const Load& load, double from, double to, double threshold, double& 
     // at `from`, where the current would end as it starts; otherwise it is
     // the next one.
     const double rising = std::asin(threshold / load.vm);
-    double x = rising + 2 * kPi * std::round((from - rising) / (2 * kPi));
-    if (x < from)
-        x = there >= -kRounding && std::cos(from) > 0 ? from : x + 2 * kPi;
-    if (x >= to)
+    const double x = from.Radians();
+    const int turns = static_cast<int>(std::round((x - rising) / (2 * kPi)));
+    Instant crossing{2 * turns, rising};
+    if (Between(from, crossing) < 0) {
+        if (there >= -kRounding && sign * std::cos(from.offset) > 0)
+            crossing = from;
+        else
+            crossing.halfTurns += 2;
+    }
+    if (!(Between(crossing, to) > 0))
         return false;
-    at = x;
+    at = crossing;
     return true;
 }
 
-// The source's next fall through 0 after x.
-double NextFallingZero(double x)
+// The rounding of a segment's current, from the size of its terms.
+double Rounding(const Segment& s)
 {
-    double zero = kPi + 2 * kPi * std::floor((x - kPi) / (2 * kPi));
-    while (zero <= x)
-        zero += 2 * kPi;
+    return 8 * std::numeric_limits<double>::epsilon() * (std::abs(s.p) + std::abs(s.c) + std::abs(s.q));
+}
+
+// A current flows somewhere in the run.
+bool Carries(const Run& run)
+{
+    for (const Segment& s : run.segments) {
+        if (s.mode != Mode::Off && (s.p != 0 || s.q != 0 || s.slope != 0 || s.c != 0))
+            return true;
+    }
+    return false;
+}
+
+// The source's next fall through 0 after the instant.
+Instant NextFallingZero(Instant x)
+{
+    Instant zero{x.halfTurns % 2 == 0 ? x.halfTurns + 1 : x.halfTurns, 0};
+    while (!(Between(x, zero) > 0))
+        zero.halfTurns += 2;
     return zero;
+}
+
+Instant Earlier(Instant a, Instant b)
+{
+    return Between(a, b) < 0 ? b : a;
 }
 
 // One period of the load from `mode` and current `j` at the gate signal's
@@ -81,11 +110,11 @@ double NextFallingZero(double x)
 Run Simulate(const Load& load, const Rules& rules, Mode mode, double j, bool zeros)
 {
     Run run;
-    double x = rules.alpha;
-    const double end = rules.alpha + rules.period;
-    const double gateEnd = std::min(rules.gateEnd, end);
+    Instant x = rules.alpha;
+    const Instant end{rules.alpha.halfTurns + rules.halfTurns, rules.alpha.offset};
+    const Instant gateEnd = Earlier(rules.gateEnd, end);
     const auto push = [&run](const Segment& segment) {
-        if (segment.to > segment.from)
+        if (segment.span > 0)
             run.segments.push_back(segment);
     };
     // The current falls to 0 within the segment: nothing conducts from there.
@@ -93,15 +122,15 @@ Run Simulate(const Load& load, const Rules& rules, Mode mode, double j, bool zer
         double zero = 0;
         if (!zeros || !FirstZero(load, segment, zero))
             return false;
-        segment.to = zero;
+        EndAfter(segment, zero);
         push(segment);
-        x = zero;
+        x = Later(segment.start, zero);
         mode = Mode::Off;
         j = 0;
         run.zeroed = true;
         return true;
     };
-    for (int step = 0; x < end && step < 32; ++step) {
+    for (int step = 0; Between(x, end) > 0 && step < 32; ++step) {
         switch (mode) {
         case Mode::Off: {
             if (rules.diodeAcrossLoad && load.e < 0) {
@@ -109,9 +138,9 @@ Run Simulate(const Load& load, const Rules& rules, Mode mode, double j, bool zer
                 j = 0;
                 break;
             }
-            double on = end;
+            Instant on = end;
             const bool fires = TurnOn(load, x, gateEnd, load.e, on);
-            push(MakeSegment(load, Mode::Off, 0, x, on, 0));
+            push(MakeSegment(load, Mode::Off, 0, x, Between(x, on), 0));
             x = on;
             if (fires) {
                 mode = Mode::Source;
@@ -120,27 +149,37 @@ Run Simulate(const Load& load, const Rules& rules, Mode mode, double j, bool zer
             break;
         }
         case Mode::Source: {
-            double next = end;
+            Instant next = end;
             if (rules.freewheeling)
-                next = std::min(end, NextFallingZero(x));
-            Segment segment = MakeSegment(load, Mode::Source, 1, x, next, j);
+                next = Earlier(end, NextFallingZero(x));
+            Segment segment = MakeSegment(load, Mode::Source, 1, x, Between(x, next), j);
             if (endsAtZero(segment))
                 break;
             push(segment);
-            j = CurrentAt(load, segment, next);
+            j = CurrentAfter(load, segment, segment.span);
+            // The half-wave circuit's current that returns to 0 just as the
+            // period ends, fired at the source's zero without R, ends there
+            // but for rounding; in a bridge the other group takes it over.
+            if (zeros && rules.halfTurns == 2 && Between(next, end) == 0 && std::abs(j) <= Rounding(segment)) {
+                x = next;
+                mode = Mode::Off;
+                j = 0;
+                run.zeroed = true;
+                break;
+            }
             x = next;
-            if (next < end)
+            if (Between(next, end) > 0)
                 mode = Mode::Freewheel;
             break;
         }
         case Mode::Freewheel: {
-            double on = end;
-            const bool fires = TurnOn(load, std::max(x, rules.alpha), gateEnd, 0, on);
-            Segment segment = MakeSegment(load, Mode::Freewheel, 0, x, on, j);
+            Instant on = end;
+            const bool fires = TurnOn(load, Between(x, rules.alpha) > 0 ? rules.alpha : x, gateEnd, 0, on);
+            Segment segment = MakeSegment(load, Mode::Freewheel, 0, x, Between(x, on), j);
             if (endsAtZero(segment))
                 break;
             push(segment);
-            j = CurrentAt(load, segment, on);
+            j = CurrentAfter(load, segment, segment.span);
             x = on;
             if (fires)
                 mode = Mode::Source;
@@ -192,17 +231,18 @@ void Label(Kind kind, bool mirrored, Segment& s)
 
 // The load's period, labelled, and for π its mirror: the other group with
 // the source reversed, the same current.
-std::vector<Segment> FullPeriod(Kind kind, const std::vector<Segment>& half, double period)
+std::vector<Segment> FullPeriod(Kind kind, const std::vector<Segment>& half, int halfTurns)
 {
     std::vector<Segment> segments;
     for (Segment s : half) {
         Label(kind, false, s);
         segments.push_back(s);
     }
-    if (period < 2 * kPi) {
+    if (halfTurns < 2) {
         for (Segment s : half) {
-            s.from += kPi;
-            s.to += kPi;
+            s.start.halfTurns += 1;
+            s.from = s.start.Radians();
+            s.to = s.from + s.span;
             s.drive = -s.drive;
             s.p = -s.p;
             // sin(x + π − φ) = −sin(x − φ): the current's shape stays.
@@ -248,18 +288,25 @@ void FindConduction(Period& period)
     std::size_t last = first;
     while (last + 1 < s.size() && s[last + 1].t1)
         ++last;
-    if (first == 0 && last + 1 == s.size())
-        return; // T1 never stops
+    // T1 never stops; a current that falls to 0 just as the period ends stops there.
+    if (first == 0 && last + 1 == s.size() && period.conduction == Conduction::Continua)
+        return;
     period.t1Stops = true;
     period.t1From = s[first].from;
     period.t1To = s[last].to;
+    period.t1Span = 0;
+    for (std::size_t n = first; n <= last; ++n)
+        period.t1Span += s[n].span;
+    period.t1AfterFiring = Between(period.firing, s[last].start) + s[last].span;
     // A conduction that goes on from the end of the period started there.
-    if (first == 0) {
+    if (first == 0 && last + 1 < s.size()) {
         std::size_t before = s.size();
         while (before > 0 && s[before - 1].t1)
             --before;
         if (before < s.size())
             period.t1From = s[before].from - 2 * kPi;
+        for (std::size_t n = before; n < s.size(); ++n)
+            period.t1Span += s[n].span;
     }
 }
 
@@ -276,10 +323,13 @@ bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period,
     double mean = 0;
     for (const Segment& s : run.segments)
         mean += VoltageIntegral(load, s);
-    const double j = mean / rules.period - load.e;
+    const double j = mean / (rules.halfTurns * kPi) - load.e;
     const double amperes = period.volts / circuit.r;
-    if (!(j > 0) || !std::isfinite(amperes))
+    if (!(j > 0))
         return false;
+    // The current flows, but its unit is beyond a double: so is the current.
+    if (!std::isfinite(amperes))
+        throw InvalidCircuit(Field::Vm, Refusal::ResultsBeyondDouble);
     // The current is its own unit, so that its square cannot underflow
     // where E far below Vm drives it.
     for (Segment& s : run.segments) {
@@ -287,6 +337,7 @@ bool ConstantCurrent(const Circuit& circuit, const Rules& rules, Period& period,
         s.q = 0;
         s.slope = 0;
         s.c = 1;
+        s.atStart = 1;
     }
     period.amperes = j * amperes;
     period.drop = j;
@@ -310,29 +361,33 @@ Period SolvePeriod(const Circuit& given)
     period.load = load;
     period.drop = load.cosine;
     const double alphaDegrees = ReducedDegrees(circuit.alphaDegrees);
-    const double alpha = alphaDegrees * kPi / 180;
+    // From the degrees, so that the firing's distance to the source's zero keeps its digits.
+    const double halfTurns = std::round(alphaDegrees / 180);
+    const Instant firing{static_cast<int>(halfTurns), (alphaDegrees - 180 * halfTurns) * kPi / 180};
+    const double alpha = firing.Radians();
     period.alpha = alpha;
+    period.firing = firing;
     period.start = alpha;
 
     Rules rules;
     rules.kind = circuit.kind;
-    rules.alpha = alpha;
+    rules.alpha = firing;
     rules.freewheeling = circuit.freewheelingDiode || circuit.kind == Kind::HalfBridge;
     rules.diodeAcrossLoad = circuit.freewheelingDiode;
     const bool halfWave = circuit.kind == Kind::HalfWave;
-    rules.period = halfWave ? 2 * kPi : kPi;
-    rules.gateEnd = alpha < kPi ? kPi : 2 * kPi;
+    rules.halfTurns = halfWave ? 2 : 1;
+    rules.gateEnd = Instant{alphaDegrees < 180 ? 1 : 2, 0};
 
     // Where nothing conducts no current has a unit: one of 0 keeps every
     // product 0, also where ωL rounds to 0 with R = 0.
     const auto nothing = [&] {
         period.amperes = 0;
-        period.segments = {MakeSegment(load, Mode::Off, 0, alpha, alpha + 2 * kPi, 0)};
+        period.segments = {MakeSegment(load, Mode::Off, 0, firing, 2 * kPi, 0)};
         for (Segment& s : period.segments)
             Label(circuit.kind, false, s);
         return period;
     };
-    if (period.volts == 0 || (!halfWave && alpha >= kPi))
+    if (period.volts == 0 || (!halfWave && alphaDegrees >= 180))
         return nothing();
 
     std::vector<Segment> half;
@@ -341,7 +396,7 @@ Period SolvePeriod(const Circuit& given)
         if (alpha <= load.theta) {
             // T2's current ends at θ, where T1 takes it: a full sinusoid.
             period.start = load.theta;
-            half = {MakeSegment(load, Mode::Source, 1, load.theta, load.theta + kPi, 0)};
+            half = {MakeSegment(load, Mode::Source, 1, InstantOf(load.theta), kPi, 0)};
             continuous = true;
             period.sinusoidal = true;
         } else {
@@ -362,10 +417,11 @@ Period SolvePeriod(const Circuit& given)
                     half = std::move(run.segments);
             } else if (load.k > 0) {
                 const double end = Simulate(load, rules, before, 0, false).j;
-                const double start = end / -std::expm1(-load.k * rules.period);
-                if (start > 0 && start <= kLongest) {
+                const double start = end / -std::expm1(-load.k * rules.halfTurns * kPi);
+                // A start that underflows to 0 behind a long decay is no zero of the current.
+                if (start >= 0 && start <= kLongest) {
                     Run run = Simulate(load, rules, before, start, true);
-                    continuous = !run.zeroed;
+                    continuous = !run.zeroed && Carries(run);
                     if (continuous)
                         half = std::move(run.segments);
                 } else if (rules.freewheeling && circuit.r > 0 && !(start <= kLongest)) {
@@ -394,7 +450,7 @@ Period SolvePeriod(const Circuit& given)
     // current a sine beside a mean.
     if (halfWave && continuous && half.size() == 1 && half.front().mode == Mode::Source)
         period.sinusoidal = true;
-    period.segments = FullPeriod(circuit.kind, half, rules.period);
+    period.segments = FullPeriod(circuit.kind, half, rules.halfTurns);
     bool conducts = false;
     for (const Segment& s : period.segments)
         conducts = conducts || s.mode != Mode::Off;

@@ -26,7 +26,10 @@ struct Period {
     bool t1Stops = false;
     double t1From = 0;
     double t1To = 0;
-    double alpha = 0; // the firing angle reduced to [0, 2π)
+    double t1Span = 0;        // T1's conduction, in its own digits
+    double t1AfterFiring = 0; // the end of it after the firing
+    double alpha = 0;         // the firing angle reduced to [0, 2π)
+    Instant firing;           // the same from its degrees
     // The source's current is a sine beside its mean and nothing else: the AC
     // controller fired before θ, or T1 alone conducting for good.
     bool sinusoidal = false;

@@ -13,8 +13,6 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
-#include "thyristor/steadystate.h"
-
 namespace thyristor {
 
 namespace {
@@ -24,8 +22,8 @@ constexpr double kPi = std::numbers::pi;
 // too few digits: the segment is integrated instead, the current's own closed
 // form evaluated at the rule's points. As that form cancels there too, a
 // deeper rule gains nothing: the depth stays small.
-constexpr double kCancellation = 1e-4;
-constexpr unsigned kFallbackDepth = 6;
+constexpr double kCancellation = 1e-2;
+constexpr unsigned kFallbackDepth = 12;
 // Below this R/ωL, e^(−kx) is 1 − kx to a double's digits over any interval.
 constexpr double kRamp = 1e-20;
 // Beyond this R/ωL the current follows (vs − E)/R so closely that its slope,
@@ -46,6 +44,54 @@ struct Terms {
     void Add(double term) { Add(term, term); }
     bool Cancels() const { return std::abs(sum) < kCancellation * size; }
 };
+
+// Where the closed form's terms cancel to this fraction of their size, the
+// current at a point is taken from its weighted form instead.
+constexpr double kPointwise = 1.0 / 16;
+
+// 1 − (1 + x)·e^(−x), as e^(−x)·Σ_{n≥2} xⁿ/n! where the difference would cancel.
+double GrowthOfTwo(double x)
+{
+    if (x >= 1)
+        return 1 - (1 + x) * std::exp(-x);
+    double term = x * x / 2;
+    double sum = term;
+    for (int n = 3; n < 24 && term > 1e-17 * sum; ++n) {
+        term *= x / n;
+        sum += term;
+    }
+    return std::exp(-x) * sum;
+}
+
+// The source's sine weighted by the decay of the load's own current:
+// ∫₀ᵁ e^(−kw) sin w dw, as a sum of terms that are never negative, so that
+// it keeps its digits for short intervals and any k.
+double WeightedSine(double k, double U)
+{
+    const double decay = std::exp(-k * U);
+    const double half = std::sin(U / 2);
+    return (GrowthOfTwo(k * U) + 2 * decay * half * half + k * decay * YMinusSin(U)) / (1 + k * k);
+}
+
+// ∫₀ᵁ e^(−kw) cos w dw; its terms are never negative up to U = π.
+double WeightedCosine(double k, double U)
+{
+    const double decay = std::exp(-k * U);
+    const double half = std::sin(U / 2);
+    return (k * (-std::expm1(-k * U) + 2 * decay * half * half) + decay * std::sin(U)) / (1 + k * k);
+}
+
+// sin(x − φ) at u = x − from as the segment's start keeps it.
+double Drive(const Segment& s, double u)
+{
+    return (s.start.halfTurns % 2 == 0 ? 1 : -1) * std::sin(s.start.offset - s.phi + u);
+}
+
+// The source's sine at u.
+double SourceSine(const Segment& s, double u)
+{
+    return (s.start.halfTurns % 2 == 0 ? 1 : -1) * std::sin(s.start.offset + u);
+}
 
 // ∫₀ʰ (1 − e^(−ku)) du, as a series where the difference would cancel.
 double GrowthIntegral(double k, double h)
@@ -144,7 +190,151 @@ std::vector<double> Crossings(double ratio, double from, double to)
     return at;
 }
 
+// The u in (0, span) of the segment where the source's sine is `ratio`,
+// from the start's offset: a crossing by the source's zero keeps its digits.
+std::vector<double> CrossingsAfter(const Segment& s, double ratio)
+{
+    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    std::vector<double> at;
+    if (!(std::abs(ratio) <= 1))
+        return at;
+    const double first = std::asin(sign * ratio);
+    for (const double base : {first, kPi - first}) {
+        const double u0 = base - s.start.offset;
+        double u = u0 + 2 * kPi * std::ceil(-u0 / (2 * kPi));
+        for (; u < s.span; u += 2 * kPi) {
+            if (u > 0)
+                at.push_back(u);
+        }
+    }
+    std::sort(at.begin(), at.end());
+    return at;
+}
+
+// The closed form's terms at u, for a segment that conducts.
+Terms CurrentTerms(const Load& load, const Segment& s, double u)
+{
+    Terms terms;
+    terms.Add(s.p * Drive(s, u), s.p);
+    terms.Add(s.slope * u);
+    if (load.resistive) {
+        terms.Add(s.q);
+        return terms;
+    }
+    terms.Add(s.c * std::exp(-load.k * u));
+    terms.Add(-s.q * std::expm1(-load.k * u));
+    return terms;
+}
+
+// j(0)·e^(−ku) + 1/sin θ·∫₀ᵘ e^(−k(u−w))·(v(w) − e) dw, the source's part
+// as v(u)·∫e^(−kw)cos w − v'(u)·∫e^(−kw)sin w over 0 .. u: terms that do not
+// cancel where the current is small against the closed form's.
+double WeightedCurrent(const Load& load, const Segment& s, double u)
+{
+    const double k = load.k;
+    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    const double phase = s.start.offset + u;
+    const double driven = s.p * sign * (std::sin(phase) * WeightedCosine(k, u) - std::cos(phase) * WeightedSine(k, u));
+    return s.atStart * std::exp(-k * u) + (driven - load.e * DecayedSpan(k, u)) / load.sine;
+}
+
+// The current at u from its closed form's terms there, or where they cancel
+// from the weighted form.
+double FromTerms(const Load& load, const Segment& s, double u, const Terms& terms)
+{
+    if (load.resistive || std::abs(terms.sum) >= kPointwise * terms.size)
+        return terms.sum;
+    return WeightedCurrent(load, s, u);
+}
+
+// The current's zero in [low, high], where it falls from atLow > 0 to
+// atHigh < 0: found on the closed form, which is cheap, and polished by
+// Newton's steps on the weighted form, which keeps the digits there.
+double Zero(const Load& load, const Segment& s, double low, double high, double atLow, double atHigh)
+{
+    const auto current = [&](double u) { return CurrentAfter(load, s, u); };
+    const auto closed = [&](double u) { return CurrentTerms(load, s, u).sum; };
+    const double closedLow = closed(low);
+    const double closedHigh = closed(high);
+    if (!(closedLow > 0 && closedHigh < 0))
+        return Root(current, low, high, atLow, atHigh);
+    double at = Root(closed, low, high, closedLow, closedHigh);
+    // sin θ·dj/du = v − e − cos θ·j
+    const auto slope = [&](double u, double j) { return (s.p * SourceSine(s, u) - load.e - load.cosine * j) / load.sine; };
+    // The closed form's rounding, over the slope, moves the zero by less
+    // than a few of its own ulps: it stands.
+    constexpr double kUlps = 16;
+    if (CurrentTerms(load, s, at).size <= kUlps * std::abs(slope(at, 0)) * at)
+        return at;
+    for (int step = 0; step < 6; ++step) {
+        const double j = current(at);
+        if (j == 0)
+            return at;
+        const double fall = slope(at, j);
+        const double next = at - j / fall;
+        if (!(fall < 0) || !(next >= low && next <= high))
+            return Root(current, low, high, atLow, atHigh);
+        // Newton's step leaves an error of about its square times
+        // |j''|/2|j'|, the curvature at most (|v'| + cos θ·|j'|)/sin θ:
+        // below the root's rounding, the root stands.
+        const double move = next - at;
+        const double curvature = (std::abs(s.p) + load.cosine * std::abs(fall)) / load.sine;
+        if (move * move * curvature <= 2 * std::abs(fall) * std::numeric_limits<double>::epsilon() * at)
+            return next;
+        at = next;
+    }
+    return Root(current, low, high, atLow, atHigh);
+}
+
 } // namespace
+
+double Instant::Radians() const
+{
+    return halfTurns * kPi + offset;
+}
+
+Instant InstantOf(double radians)
+{
+    const double turns = std::round(radians / kPi);
+    return {static_cast<int>(turns), radians - turns * kPi};
+}
+
+Instant Later(Instant at, double span)
+{
+    const double offset = at.offset + span;
+    if (std::abs(offset) <= kPi / 2)
+        return {at.halfTurns, offset};
+    const double turns = std::round(offset / kPi);
+    return {at.halfTurns + static_cast<int>(turns), offset - turns * kPi};
+}
+
+double Between(Instant from, Instant to)
+{
+    return (to.halfTurns - from.halfTurns) * kPi + (to.offset - from.offset);
+}
+
+double YMinusSin(double y)
+{
+    if (std::abs(y) >= 1)
+        return y - std::sin(y);
+    const double y2 = y * y;
+    double term = y * y2 / 6;
+    double sum = term;
+    for (int n = 2; n < 12; ++n) {
+        term *= -y2 / ((2 * n) * (2 * n + 1));
+        sum += term;
+    }
+    return sum;
+}
+
+double DecayedSpan(double k, double span)
+{
+    const double x = k * span;
+    // s·(1 − x/2 + x²/6 − …): the third term is below a double's rounding.
+    if (x < 1e-8)
+        return span * (1 - x / 2);
+    return -std::expm1(-x) / k;
+}
 
 double Integrate(const std::function<double(double)>& integrand, double from, double to, unsigned depth, double k)
 {
@@ -162,14 +352,17 @@ double Integrate(const std::function<double(double)>& integrand, double from, do
     return piece(from, to);
 }
 
-Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double to, double start)
+Segment MakeSegment(const Load& load, Mode mode, int drive, Instant from, double span, double start)
 {
     Segment s;
-    s.from = from;
-    s.to = to;
+    s.start = from;
+    s.span = span;
+    s.from = from.Radians();
+    s.to = s.from + span;
     s.mode = mode;
     if (mode == Mode::Off)
         return s;
+    s.atStart = start;
     s.drive = mode == Mode::Source ? drive : 0;
     s.p = s.drive * load.vm;
     if (load.resistive) {
@@ -177,7 +370,7 @@ Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double 
         return s;
     }
     s.phi = load.cosine == 0 ? kPi / 2 : load.theta;
-    s.c = start - s.p * std::sin(from - s.phi);
+    s.c = start - s.p * Drive(s, 0);
     // With R/ωL this small, E's part of the current, −E/R·(1 − e^(−kx)),
     // is the ramp −E/ωL·x to a double's digits, and E/R may not fit in one.
     if (load.k < kRamp)
@@ -187,25 +380,34 @@ Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double 
     return s;
 }
 
+void EndAfter(Segment& segment, double span)
+{
+    segment.span = span;
+    segment.to = segment.from + span;
+}
+
 double CurrentAt(const Load& load, const Segment& s, double x)
+{
+    return CurrentAfter(load, s, x - s.from);
+}
+
+double CurrentAfter(const Load& load, const Segment& s, double u)
 {
     if (s.mode == Mode::Off)
         return 0;
-    const double u = x - s.from;
-    const double forced = s.p * std::sin(x - s.phi) + s.slope * u;
-    if (load.resistive)
-        return forced + s.q;
-    return forced + s.c * std::exp(-load.k * u) - s.q * std::expm1(-load.k * u);
+    if (u == 0 && !load.resistive)
+        return s.atStart;
+    return FromTerms(load, s, u, CurrentTerms(load, s, u));
 }
 
 double CurrentIntegral(const Load& load, const Segment& s)
 {
     if (s.mode == Mode::Off)
         return 0;
-    const double h = s.to - s.from;
+    const double h = s.span;
     const double k = load.k;
     Terms terms;
-    terms.Add(2 * s.p * std::sin((s.from + s.to) / 2 - s.phi) * std::sin(h / 2));
+    terms.Add(2 * s.p * Drive(s, h / 2) * std::sin(h / 2));
     terms.Add(s.slope * h * h / 2);
     if (load.resistive) {
         terms.Add(s.q * h);
@@ -215,44 +417,47 @@ double CurrentIntegral(const Load& load, const Segment& s)
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { return CurrentAt(load, s, x); }, s.from, s.to, kFallbackDepth, k);
+    return Integrate([&](double u) { return CurrentAfter(load, s, u); }, 0, h, kFallbackDepth, k);
 }
 
 double SquareIntegral(const Load& load, const Segment& s)
 {
     if (s.mode == Mode::Off)
         return 0;
-    const double h = s.to - s.from;
+    const double h = s.span;
     const double k = load.k;
-    const double psi = s.from - s.phi;
-    const double middle = std::sin((s.from + s.to) / 2 - s.phi);
-    // ∫ sin(x − φ) and ∫ sin²(x − φ) over the segment, without cancellation for short ones.
+    // sin(x − φ) = sign·sin(ψ + u)
+    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    const double p = sign * s.p;
+    const double psi = s.start.offset - s.phi;
+    const double middle = std::sin(psi + h / 2);
+    // ∫ sin(ψ + u) and ∫ sin²(ψ + u) over the segment, without cancellation for short ones.
     const double sine = 2 * middle * std::sin(h / 2);
     const double sineSquare = (YMinusSin(h) + 2 * std::sin(h) * middle * middle) / 2;
     Terms terms;
-    terms.Add(s.p * s.p * sineSquare);
+    terms.Add(p * p * sineSquare);
     if (load.resistive) {
-        terms.Add(2 * s.p * s.q * sine);
+        terms.Add(2 * p * s.q * sine);
         terms.Add(s.q * s.q * h);
     } else {
         const double decaying = DecayingSine(k, psi, h);
         terms.Add(s.c * s.c * DecayedSpan(2 * k, h));
         terms.Add(s.q * s.q * GrowthSquareIntegral(k, h));
-        terms.Add(2 * s.p * s.c * decaying);
-        terms.Add(2 * s.p * s.q * (sine - decaying), 2 * s.p * s.q * (std::abs(sine) + std::abs(decaying)));
+        terms.Add(2 * p * s.c * decaying);
+        terms.Add(2 * p * s.q * (sine - decaying), 2 * p * s.q * (std::abs(sine) + std::abs(decaying)));
         const double both = DecayedSpan(k, h) - DecayedSpan(2 * k, h);
         terms.Add(2 * s.c * s.q * both, 2 * s.c * s.q * DecayedSpan(k, h));
         if (s.slope != 0) {
             // R/ωL below kRamp: e^(−kx) = 1, q = 0.
             terms.Add(s.slope * s.slope * h * h * h / 3);
             const double ramp = std::sin(psi + h) - std::sin(psi) - h * std::cos(psi + h);
-            terms.Add(2 * s.p * s.slope * ramp, 2 * s.p * s.slope * (2 + h));
+            terms.Add(2 * p * s.slope * ramp, 2 * p * s.slope * (2 + h));
             terms.Add(s.c * s.slope * h * h);
         }
     }
     if (!terms.Cancels())
         return terms.sum;
-    return Integrate([&](double x) { const double j = CurrentAt(load, s, x); return j * j; }, s.from, s.to, kFallbackDepth, k);
+    return Integrate([&](double u) { const double j = CurrentAfter(load, s, u); return j * j; }, 0, h, kFallbackDepth, k);
 }
 
 double VoltageAt(const Load& load, const Segment& s, double sourceSine)
@@ -270,12 +475,30 @@ double VoltageAt(const Load& load, const Segment& s, double sourceSine)
 
 double VoltageIntegral(const Load& load, const Segment& s)
 {
-    const double h = s.to - s.from;
+    const double h = s.span;
     switch (s.mode) {
     case Mode::Off:
         return load.e * h;
     case Mode::Source:
-        return s.loadSign * s.drive * load.vm * 2 * std::sin((s.from + s.to) / 2) * std::sin(h / 2);
+        return s.loadSign * s.drive * load.vm * 2 * SourceSine(s, h / 2) * std::sin(h / 2);
+    case Mode::Freewheel:
+        break;
+    }
+    return 0;
+}
+
+double VoltageIntegralError(const Load& load, const Segment& s)
+{
+    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+    switch (s.mode) {
+    case Mode::Off:
+        return kEpsilon * std::abs(load.e * s.span);
+    case Mode::Source: {
+        const double a = s.start.offset;
+        const double b = a + s.span;
+        const double ends = std::abs(std::cos(a)) + std::abs(std::cos(b)) + s.span * std::abs(std::sin(b));
+        return kEpsilon * std::abs(s.drive * load.vm) * ends;
+    }
     case Mode::Freewheel:
         break;
     }
@@ -284,12 +507,12 @@ double VoltageIntegral(const Load& load, const Segment& s)
 
 double VoltageSquareIntegral(const Load& load, const Segment& s)
 {
-    const double h = s.to - s.from;
+    const double h = s.span;
     switch (s.mode) {
     case Mode::Off:
         return load.e * load.e * h;
     case Mode::Source: {
-        const double middle = std::sin((s.from + s.to) / 2);
+        const double middle = SourceSine(s, h / 2);
         return load.vm * load.vm * (YMinusSin(h) + 2 * std::sin(h) * middle * middle) / 2;
     }
     case Mode::Freewheel:
@@ -349,24 +572,35 @@ double PeakCurrent(const Load& load, const Segment& s)
 {
     if (s.mode == Mode::Off)
         return 0;
-    const auto current = [&](double x) { return CurrentAt(load, s, x); };
-    double peak = std::max(current(s.from), current(s.to));
-    if (s.p == 0)
+    const auto current = [&](double u) { return CurrentAfter(load, s, u); };
+    double peak = current(0);
+    // A value whose closed form leaves it below the peak so far, by more
+    // than the form can lose, is not the peak: the weighted form, which the
+    // current's zero at an end would take, is not needed there.
+    const auto raise = [&](double u) {
+        const Terms terms = CurrentTerms(load, s, u);
+        if (terms.sum + kPointwise * terms.size < peak)
+            return;
+        peak = std::max(peak, FromTerms(load, s, u, terms));
+    };
+    if (s.p == 0) {
+        raise(s.span);
         return peak; // freewheeling: the current only decays or grows
+    }
     // Between the drive's crests the drive is monotone; where it falls, the
     // current's slope crosses 0 at most once, and downwards.
-    std::vector<double> ends = Crossings(1, s.from, s.to);
-    const std::vector<double> troughs = Crossings(-1, s.from, s.to);
+    std::vector<double> ends = CrossingsAfter(s, 1);
+    const std::vector<double> troughs = CrossingsAfter(s, -1);
     ends.insert(ends.end(), troughs.begin(), troughs.end());
-    ends.push_back(s.from);
-    ends.push_back(s.to);
+    ends.push_back(0);
+    ends.push_back(s.span);
     std::sort(ends.begin(), ends.end());
-    const auto slope = [&](double x) { return s.p * std::sin(x) - load.e - load.cosine * current(x); };
+    // sin θ times the slope: the source's voltage less E less R·j.
+    const auto slope = [&](double u) { return s.p * SourceSine(s, u) - load.e - load.cosine * current(u); };
     for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
         const double low = ends[n];
         const double high = ends[n + 1];
-        peak = std::max(peak, current(high));
-        if (load.resistive || s.p * std::cos((low + high) / 2) >= 0)
+        if (load.resistive || s.p * std::cos(s.start.offset + (low + high) / 2) * (s.start.halfTurns % 2 == 0 ? 1 : -1) >= 0)
             continue;
         const double atLow = slope(low);
         const double atHigh = slope(high);
@@ -377,55 +611,61 @@ double PeakCurrent(const Load& load, const Segment& s)
             // current follows (vs − E)/R but for its digits: it rises and
             // then falls, its top found as such, or within a few ulps of the
             // start, where a short time constant puts it.
-            const auto fall = [&](double x) { return -current(x); };
+            const auto fall = [&](double u) { return -current(u); };
             const auto [at, least] = boost::math::tools::brent_find_minima(fall, low, high, std::numeric_limits<double>::digits);
             peak = std::max(peak, -least);
             for (double d = high - low; low + d > low; d /= 2)
                 peak = std::max(peak, current(low + d));
         }
     }
+    // The ends after the tops within, which are likelier the peak.
+    for (std::size_t n = 1; n < ends.size(); ++n)
+        raise(ends[n]);
     return peak;
 }
 
-bool FirstZero(const Load& load, const Segment& s, double& at)
+bool FirstZero(const Load& load, const Segment& s, double& after)
 {
-    if (s.mode == Mode::Off)
+    // A current that only decays never reaches 0, however far it underflows.
+    if (s.mode == Mode::Off || (s.p == 0 && load.e == 0 && s.slope == 0 && !load.resistive))
         return false;
-    const auto current = [&](double x) { return CurrentAt(load, s, x); };
+    const auto current = [&](double u) { return CurrentAfter(load, s, u); };
     // Where the drive is at most E the current falls; it cannot fall to 0 elsewhere.
     std::vector<double> ends;
     if (s.p != 0)
-        ends = Crossings(load.e / s.p, s.from, s.to);
-    ends.insert(ends.begin(), s.from);
-    ends.push_back(s.to);
+        ends = CrossingsAfter(s, load.e / s.p);
+    ends.insert(ends.begin(), 0);
+    ends.push_back(s.span);
     for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
         const double low = ends[n];
-        if (s.p * std::sin((low + ends[n + 1]) / 2) - load.e > 0)
+        if (s.p * SourceSine(s, (low + ends[n + 1]) / 2) - load.e > 0)
             continue;
         const double atLow = current(low);
         if (atLow <= 0 || load.resistive) {
-            at = low;
+            after = low;
             return true;
         }
         double high = ends[n + 1];
         double atHigh = current(high);
         // A current that follows (vs − E)/R but for its digits is 0 at both
         // crossings but for rounding, either side of 0; between them it is
-        // well below 0, as the fall allows nothing else.
+        // well below 0, as the fall allows nothing else. One that only
+        // touches 0 as the segment ends, where the other group fires, is
+        // handed over.
         if (atHigh >= 0) {
             const double middle = low + (high - low) / 2;
             const double atMiddle = current(middle);
             if (atMiddle < 0) {
                 high = middle;
                 atHigh = atMiddle;
-            } else if (atHigh > 0) {
+            } else if (atHigh > 0 || high == s.span) {
                 continue;
             } else {
-                at = high;
+                after = high;
                 return true;
             }
         }
-        at = Root(current, low, high, atLow, atHigh);
+        after = Zero(load, s, low, high, atLow, atHigh);
         return true;
     }
     return false;

@@ -34,11 +34,33 @@ enum class Blocking { Conducting,        // 0
                       HalfSourceLessEmf, // (vs − E)/2
                       Clamped };         // the half-controlled bridge's diodes clamp
 
+// An instant of ωt as a whole number of half turns of the source and what is
+// left, |offset| <= π/2 but for a turn's rounding: the source's sine there,
+// ±sin(offset), and the time between two instants near the same zero keep
+// their digits, which radians of ωt lose by an ulp of the turn.
+struct Instant {
+    int halfTurns = 0;
+    double offset = 0;
+
+    double Radians() const;
+};
+
+// The instant of `radians` of ωt; the instant `span` radians after `at`.
+Instant InstantOf(double radians);
+Instant Later(Instant at, double span);
+// The radians from one instant to the other.
+double Between(Instant from, Instant to);
+
 // One interval of the steady state: j(x) = p·sin(x − φ) + q + slope·(x − from)
-// + c·e^(−k(x − from)), φ the load angle (90° for R = 0, 0 for L = 0).
+// + c·e^(−k(x − from)), φ the load angle (90° for R = 0, 0 for L = 0). Its
+// own coordinate u = x − from, from its start and span, keeps the digits of
+// a short interval; from and to are its ends in radians of ωt.
 struct Segment {
     double from = 0;
     double to = 0;
+    Instant start;
+    double span = 0;
+    double atStart = 0; // j at u = 0
     Mode mode = Mode::Off;
     int drive = 0;      // the load sees drive·vs in Source
     int loadSign = 1;   // the load current i = loadSign·j
@@ -49,10 +71,15 @@ struct Segment {
     double p = 0, phi = 0, q = 0, slope = 0, c = 0;
 };
 
-// The interval from `from` to `to` in `mode`, with j = `start` at `from`.
-Segment MakeSegment(const Load& load, Mode mode, int drive, double from, double to, double start);
+// The interval from `from`, `span` radians long, in `mode`, with j = `start` at `from`.
+Segment MakeSegment(const Load& load, Mode mode, int drive, Instant from, double span, double start);
+// The same segment ending `span` after its start.
+void EndAfter(Segment& segment, double span);
 
 double CurrentAt(const Load& load, const Segment& segment, double x);
+// j at u = x − from, from the closed form's terms, or where they cancel from
+// the source's voltage weighted by the load's decay, whose terms do not.
+double CurrentAfter(const Load& load, const Segment& segment, double u);
 // ∫ j dx and ∫ j² dx over the segment: closed forms, with an adaptive
 // Gauss–Kronrod rule where the closed form's terms cancel.
 double CurrentIntegral(const Load& load, const Segment& segment);
@@ -61,6 +88,9 @@ double SquareIntegral(const Load& load, const Segment& segment);
 double VoltageAt(const Load& load, const Segment& segment, double sourceSine);
 double VoltageIntegral(const Load& load, const Segment& segment);
 double VoltageSquareIntegral(const Load& load, const Segment& segment);
+// A bound on the rounding of VoltageIntegral: of the source's values at the
+// ends whose difference it is, and of the end's instant.
+double VoltageIntegralError(const Load& load, const Segment& segment);
 
 // ∫ j·e^(inx) dx and ∫ vo·e^(inx) dx over the segment, given e^(in·from) and
 // e^(in·to) (n >= 0). With `sineAlone`, of the drive's sine alone: for n > 0
@@ -83,9 +113,15 @@ double Integrate(const std::function<double(double)>& integrand, double from, do
 // The largest j over the segment: at an end, or where the current's slope
 // falls through 0.
 double PeakCurrent(const Load& load, const Segment& segment);
-// The first x in (from, to] where j falls to 0, if it does; j(from) >= 0.
+// The first u in (0, span] where j falls to 0, if it does; j(0) >= 0.
 // The current can only fall to 0 where v <= e, and falls there throughout.
-bool FirstZero(const Load& load, const Segment& segment, double& at);
+bool FirstZero(const Load& load, const Segment& segment, double& after);
+
+// y − sin y, summed as a series where the difference would cancel.
+double YMinusSin(double y);
+// ∫₀ˢ e^(−kw) dw, (1 − e^(−ks))/k: s at k = 0, and no division by a k
+// too small for its digits.
+double DecayedSpan(double k, double span);
 
 // T1's voltage as a function of the source's, in the load's units; it grows
 // with vs, so its extremes over a segment are at the source's.

@@ -78,29 +78,6 @@ double SolveTail(double k, double epsilon)
 
 } // namespace
 
-double YMinusSin(double y)
-{
-    if (std::abs(y) >= 1)
-        return y - std::sin(y);
-    const double y2 = y * y;
-    double term = y * y2 / 6;
-    double sum = term;
-    for (int n = 2; n < 12; ++n) {
-        term *= -y2 / ((2 * n) * (2 * n + 1));
-        sum += term;
-    }
-    return sum;
-}
-
-double DecayedSpan(double k, double span)
-{
-    const double x = k * span;
-    // s·(1 − x/2 + x²/6 − …): the third term is below a double's rounding.
-    if (x < 1e-8)
-        return span * (1 - x / 2);
-    return -std::expm1(-x) / k;
-}
-
 SteadyState Solve(const Circuit& given)
 {
     const Circuit circuit = WithoutNegativeZeros(given);

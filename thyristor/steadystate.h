@@ -3,6 +3,7 @@
 #pragma once
 
 #include "thyristor/circuit.h"
+#include "thyristor/piecewise.h"
 
 namespace thyristor {
 
@@ -38,13 +39,6 @@ struct SteadyState {
 
 // Throws InvalidCircuit (see Validate).
 SteadyState Solve(const Circuit& given);
-
-// y − sin y, summed as a series where the difference would cancel.
-double YMinusSin(double y);
-
-// ∫₀ˢ e^(−kw) dw, (1 − e^(−ks))/k: s at k = 0, and no division by a k
-// too small for its digits.
-double DecayedSpan(double k, double span);
 
 // sin(α + u), with the argument taken from the nearest zero of the sine.
 double SourceSine(const SteadyState& state, double u);
