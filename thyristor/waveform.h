@@ -8,7 +8,6 @@
 #include "thyristor/analysis.h"
 #include "thyristor/circuit.h"
 #include "thyristor/converter.h"
-#include "thyristor/steadystate.h"
 
 namespace thyristor {
 
@@ -57,8 +56,6 @@ public:
 
 private:
     Circuit m_circuit;
-    bool m_halfWave; // without E: computed as it always was
-    SteadyState m_state;
     Period m_period;
     Quantities m_quantities;
 };
