@@ -544,6 +544,10 @@ private slots:
     void meansAreNotNegative();
     void withoutSourceVoltage_data();
     void withoutSourceVoltage();
+    void resistiveByTheZero_data();
+    void resistiveByTheZero();
+    void decayBelowTheSmallestDouble_data();
+    void decayBelowTheSmallestDouble();
     void sweeps();
 };
 
@@ -1194,6 +1198,62 @@ void TestConverters::withoutSourceVoltage()
     QVERIFY(Relative(q.ioAverage, -circuit.emf / circuit.r, 0) <= 1e-12);
     QCOMPARE(q.apparentPower, 0.0);
     QCOMPARE(q.powerFactor, 0.0);
+}
+
+void TestConverters::resistiveByTheZero_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    for (const double alpha : {179.9, 179.99999}) {
+        QTest::addRow("media-onda a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, false, Kind::HalfWave, 0};
+        QTest::addRow("media-onda diodo a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, true, Kind::HalfWave, 0};
+        QTest::addRow("puente a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, false, Kind::FullBridge, 0};
+        QTest::addRow("puente diodo a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, true, Kind::FullBridge, 0};
+        QTest::addRow("semipuente a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, false, Kind::HalfBridge, 0};
+        QTest::addRow("alterna a=%.10g", alpha) << Circuit{kVm, 50, alpha, 10, 0, false, Kind::AcController, 0};
+    }
+}
+
+// A resistive load fired just before the source's zero conducts from α to
+// 180°, however short that is: γ = 180° − α and the load's mean voltage
+// Vm·(1 + cos α) per period, (1 + cos α) = 2·sin²(ε/2), ε = π − α, keep
+// their digits.
+void TestConverters::resistiveByTheZero()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    const double gamma = 180 - circuit.alphaDegrees;
+    QVERIFY2(Relative(q.gammaDegrees, gamma, 0) <= 1e-13, qPrintable(QStringLiteral("%1, expected %2").arg(q.gammaDegrees, 0, 'g', 17).arg(gamma, 0, 'g', 17)));
+    QVERIFY2(Relative(q.betaDegrees, 180, 0) <= 1e-15, qPrintable(QString::number(q.betaDegrees, 'g', 17)));
+    if (circuit.kind == Kind::AcController) {
+        QCOMPARE(q.voAverage, 0.0);
+        return;
+    }
+    const double half = std::sin(gamma * std::numbers::pi / 360);
+    const double perPeriod = circuit.vm * 2 * half * half / (2 * std::numbers::pi);
+    const double expected = circuit.kind == Kind::HalfWave ? perPeriod : 2 * perPeriod;
+    QVERIFY2(Relative(q.voAverage, expected, 0) <= 1e-13, qPrintable(QStringLiteral("%1, expected %2").arg(q.voAverage, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+}
+
+void TestConverters::decayBelowTheSmallestDouble_data()
+{
+    QTest::addColumn<Circuit>("circuit");
+    // R/ωL = 1e4: the freewheeling current falls below the smallest double
+    // within a tenth of the period.
+    const double l = 10 / (1e4 * 2 * std::numbers::pi * 50);
+    QTest::newRow("media-onda diodo") << Circuit{kVm, 50, 90, 10, l, true, Kind::HalfWave, 0};
+    QTest::newRow("puente diodo") << Circuit{kVm, 50, 90, 10, l, true, Kind::FullBridge, 0};
+    QTest::newRow("semipuente") << Circuit{kVm, 50, 90, 10, l, false, Kind::HalfBridge, 0};
+}
+
+// A current that only decays never reaches 0: the conduction is continuous
+// however far it underflows, and the diode carries it.
+void TestConverters::decayBelowTheSmallestDouble()
+{
+    QFETCH(Circuit, circuit);
+    const Quantities q = thyristor::Analyse(circuit);
+    QCOMPARE(q.conduction, Conduction::Continua);
+    QVERIFY(q.betaDefined);
+    QVERIFY(q.idRms > 0);
 }
 
 // A sweep of any value is one analysis per value.
