@@ -263,7 +263,7 @@ double Zero(const Load& load, const Segment& s, double low, double high, double 
     const auto slope = [&](double u, double j) { return (s.p * SourceSine(s, u) - load.e - load.cosine * j) / load.sine; };
     // The closed form's rounding, over the slope, moves the zero by less
     // than a few of its own ulps: it stands.
-    constexpr double kUlps = 1;
+    constexpr double kUlps = 16;
     if (CurrentTerms(load, s, at).size <= kUlps * std::abs(slope(at, 0)) * at)
         return at;
     for (int step = 0; step < 6; ++step) {
