@@ -169,10 +169,9 @@ Quantities Analyse(const Circuit& given)
     return q;
 }
 
-std::vector<Note> Notes(const Circuit& given)
+std::vector<Note> Notes(const Circuit& circuit)
 {
-    const Circuit circuit = WithoutNegativeZeros(given);
-    Validate(circuit);
+    Validate(WithoutNegativeZeros(circuit));
     if (circuit.kind != Kind::HalfWave || circuit.emf != 0)
         return {};
     if (circuit.vm == 0)

@@ -19,9 +19,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 // A closed form whose terms cancel to this fraction of their size leaves
-// too few digits: the segment is integrated instead, the current's own closed
-// form evaluated at the rule's points. As that form cancels there too, a
-// deeper rule gains nothing: the depth stays small.
+// too few digits: the segment is integrated instead, the current taken at the
+// rule's points from a form that keeps its digits there (CurrentAfter), so
+// that a deeper rule gains them.
 constexpr double kCancellation = 1e-2;
 constexpr unsigned kFallbackDepth = 12;
 // Below this R/ωL, e^(−kx) is 1 − kx to a double's digits over any interval.
