@@ -222,7 +222,9 @@ Terms CurrentTerms(const Load& load, const Segment& s, double u)
         return terms;
     }
     terms.Add(s.c * std::exp(-load.k * u));
-    terms.Add(-s.q * std::expm1(-load.k * u));
+    // Without E there is no growth to take.
+    if (s.q != 0)
+        terms.Add(-s.q * std::expm1(-load.k * u));
     return terms;
 }
 
