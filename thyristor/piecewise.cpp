@@ -342,11 +342,24 @@ double Integrate(const std::function<double(double)>& integrand, double from, do
 {
     // Each piece is mapped onto −1 .. 1: the rule compares its error estimate,
     // taken on that interval, with the tolerance of the piece's own integral.
+    // An integrand whose own digits are few, as a current that cancels by
+    // vs = E, has an error that no depth lowers: each deeper rule is taken
+    // only while the one before it gained a tenth at least.
     const auto piece = [&integrand, depth](double a, double b) {
         using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+        constexpr double kTolerance = 1e-13;
         const double half = (b - a) / 2;
         const auto mapped = [&](double t) { return half * integrand(a + half * (t + 1)); };
-        return Rule::integrate(mapped, -1.0, 1.0, depth, 1e-13);
+        double estimate = 0;
+        double before = INFINITY;
+        for (const unsigned levels : {3u, 6u, depth}) {
+            double error = 0;
+            estimate = Rule::integrate(mapped, -1.0, 1.0, std::min(levels, depth), kTolerance, &error);
+            if (levels >= depth || error <= kTolerance * std::abs(estimate) || error > before / 10)
+                break;
+            before = error;
+        }
+        return estimate;
     };
     const double rise = 32 / k;
     if (rise > 0 && rise < (to - from) / 2)
