@@ -303,6 +303,9 @@ ExpectedAnalysis AnalyseAlone(const std::array<QString, 7>& texts, const cli::Co
             harmonics = thyristor::Harmonics(circuit, line.harmonicsUpTo);
             output::CheckHarmonicsCsv(harmonics);
         }
+        // The report analyses the circuit as the window does, its waveform first.
+        if (!line.report.isEmpty())
+            thyristor::Waveform{circuit};
         QBuffer analysis(&expected.analysis), waveform(&expected.waveform), spectrum(&expected.harmonics);
         analysis.open(QIODevice::WriteOnly);
         waveform.open(QIODevice::WriteOnly);
@@ -389,13 +392,21 @@ void CheckAnalysisRun(const Session& session, cli::CommandLine& line, const std:
         return;
     }
     const ExpectedAnalysis expected = AnalyseAlone(texts, line);
+    const bool nothingWritten = out.data().isEmpty() && !QFile::exists(line.analysis) && !QFile::exists(line.waveform)
+        && !QFile::exists(line.harmonics) && !QFile::exists(line.report);
+    // The report's control characteristic analyses other angles too, which
+    // this check does not: a refusal of one of them is the report's own.
+    if (status == cli::kExitAnalysisUndefined && expected.refusal.isEmpty() && !line.report.isEmpty()) {
+        if (messages.isEmpty() || !nothingWritten)
+            Fail("a refused report without its sentence, or with an output", messages);
+        return;
+    }
     if ((status == cli::kExitAnalysisUndefined) != !expected.refusal.isEmpty())
         Fail("an analysis refused where the model analyses it, or the reverse", messages);
     if (status == cli::kExitAnalysisUndefined) {
         if (messages != expected.refusal)
             Fail("a refused analysis without the model's sentence", messages);
-        if (!out.data().isEmpty() || QFile::exists(line.analysis) || QFile::exists(line.waveform) || QFile::exists(line.harmonics)
-            || QFile::exists(line.report))
+        if (!nothingWritten)
             Fail("a refused analysis that wrote something", out.data().left(200));
         return;
     }

@@ -124,12 +124,10 @@ bool ModerateCircuit(const Circuit& c)
     return AllModerate({c.vm, c.f, c.r, c.l, c.emf, reactance, unit});
 }
 
-// The intervals' switching instants are radians of ωt to a few ulps of 2π:
-// what T1 carries over a short conduction γ keeps its digits to about
-// 1e-15/γ, and a freewheeling current driven by a mean of the source's of
-// order γ², a difference of terms of order 1, to about 1e-15/γ². The
-// half-wave circuit without E mixes these with its closed forms' values,
-// which keep all their digits.
+// What T1 carries over a short conduction γ is made of terms of the size of
+// the unit of current: it keeps its digits to about 1e-15/γ, and a
+// freewheeling current driven by a mean of the source's of order γ², a
+// difference of terms of order 1, to about 1e-15/γ².
 double ShortConduction(const Quantities& q)
 {
     const double gamma = q.gammaDegrees * std::numbers::pi / 180;
