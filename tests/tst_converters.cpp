@@ -1054,6 +1054,12 @@ void TestConverters::conductsForGood_data()
     // the harmonics' share was made: a THD of 0.003 and 1.5.
     row("Vm 1e-10", 1e-10, -300);
     row("Vm 1e-20", 1e-20, -300);
+    // −E/R far above the sine's amplitude behind a time constant of 1e12
+    // periods and more: the current's change over one period is below the
+    // sine's rounding, of which the steady state was taken (io 3e-6 low, and
+    // discontinuous at R = 1e-20).
+    QTest::newRow("R 1e-12, E -1e-9") << Circuit{kVm, 50, 60, 1e-12, 1, false, Kind::HalfWave, -1e-9};
+    QTest::newRow("R 1e-20, E -1e-16") << Circuit{kVm, 50, 60, 1e-20, 1, false, Kind::HalfWave, -1e-16};
     // Found by the model's fuzzer: a THD of 1.7e238.
     QTest::newRow("Vm 2.5e-265") << Circuit{2.5391910644169855e-265, 2.0312500027939677, 0.165, 22530, 1552, false, Kind::HalfWave,
                                             -0.012495591026033025};

@@ -416,8 +416,15 @@ Period SolvePeriod(const Circuit& given)
                 if (continuous)
                     half = std::move(run.segments);
             } else if (load.k > 0) {
-                const double end = Simulate(load, rules, before, 0, false).j;
-                const double start = end / -std::expm1(-load.k * rules.halfTurns * kPi);
+                // T1 alone conducting for good is a linear load, whose
+                // periodic current is the forced one, p·sin(x − φ) − E/R.
+                // The map would take it as one period's change over
+                // 1 − e^(−kT), a rounding of the sine's where −E/R is far
+                // from the sine's size.
+                const Segment forced = MakeSegment(load, Mode::Source, 1, firing, 2 * kPi, 0);
+                const double start = halfWave && !rules.freewheeling
+                    ? -forced.c - load.e / load.cosine
+                    : Simulate(load, rules, before, 0, false).j / -std::expm1(-load.k * rules.halfTurns * kPi);
                 // A start that underflows to 0 behind a long decay is no zero of the current.
                 if (start >= 0 && start <= kLongest) {
                     Run run = Simulate(load, rules, before, start, true);
