@@ -46,7 +46,7 @@ bool TurnOn(const Load& load, Instant from, Instant to, double threshold, Instan
     // Where a resistive load's current has just ended, vs equals E but for
     // rounding: that is no turn-on.
     constexpr double kRounding = 1e-12;
-    const double sign = from.halfTurns % 2 == 0 ? 1 : -1;
+    const double sign = from.Sign();
     const double there = load.vm * sign * std::sin(from.offset) - threshold;
     if (there > kRounding) {
         at = from;
@@ -421,9 +421,9 @@ Period SolvePeriod(const Circuit& given)
                 // The map would take it as one period's change over
                 // 1 − e^(−kT), a rounding of the sine's where −E/R is far
                 // from the sine's size.
-                const Segment forced = MakeSegment(load, Mode::Source, 1, firing, 2 * kPi, 0);
+                // A segment from 0 at the firing has c = −p·sin(α − φ).
                 const double start = halfWave && !rules.freewheeling
-                    ? -forced.c - load.e / load.cosine
+                    ? -MakeSegment(load, Mode::Source, 1, firing, 2 * kPi, 0).c - load.e / load.cosine
                     : Simulate(load, rules, before, 0, false).j / -std::expm1(-load.k * rules.halfTurns * kPi);
                 // A start that underflows to 0 behind a long decay is no zero of the current.
                 if (start >= 0 && start <= kLongest) {

@@ -84,13 +84,13 @@ double WeightedCosine(double k, double U)
 // sin(x − φ) at u = x − from as the segment's start keeps it.
 double Drive(const Segment& s, double u)
 {
-    return (s.start.halfTurns % 2 == 0 ? 1 : -1) * std::sin(s.start.offset - s.phi + u);
+    return s.start.Sign() * std::sin(s.start.offset - s.phi + u);
 }
 
 // The source's sine at u.
 double SourceSine(const Segment& s, double u)
 {
-    return (s.start.halfTurns % 2 == 0 ? 1 : -1) * std::sin(s.start.offset + u);
+    return s.start.Sign() * std::sin(s.start.offset + u);
 }
 
 // ∫₀ʰ (1 − e^(−ku)) du, as a series where the difference would cancel.
@@ -194,7 +194,7 @@ std::vector<double> Crossings(double ratio, double from, double to)
 // from the start's offset: a crossing by the source's zero keeps its digits.
 std::vector<double> CrossingsAfter(const Segment& s, double ratio)
 {
-    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    const double sign = s.start.Sign();
     std::vector<double> at;
     if (!(std::abs(ratio) <= 1))
         return at;
@@ -234,7 +234,7 @@ Terms CurrentTerms(const Load& load, const Segment& s, double u)
 double WeightedCurrent(const Load& load, const Segment& s, double u)
 {
     const double k = load.k;
-    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    const double sign = s.start.Sign();
     const double phase = s.start.offset + u;
     const double driven = s.p * sign * (std::sin(phase) * WeightedCosine(k, u) - std::cos(phase) * WeightedSine(k, u));
     return s.atStart * std::exp(-k * u) + (driven - load.e * DecayedSpan(k, u)) / load.sine;
@@ -442,7 +442,7 @@ double SquareIntegral(const Load& load, const Segment& s)
     const double h = s.span;
     const double k = load.k;
     // sin(x − φ) = sign·sin(ψ + u)
-    const double sign = s.start.halfTurns % 2 == 0 ? 1 : -1;
+    const double sign = s.start.Sign();
     const double p = sign * s.p;
     const double psi = s.start.offset - s.phi;
     const double middle = std::sin(psi + h / 2);
@@ -615,7 +615,7 @@ double PeakCurrent(const Load& load, const Segment& s)
     for (std::size_t n = 0; n + 1 < ends.size(); ++n) {
         const double low = ends[n];
         const double high = ends[n + 1];
-        if (load.resistive || s.p * std::cos(s.start.offset + (low + high) / 2) * (s.start.halfTurns % 2 == 0 ? 1 : -1) >= 0)
+        if (load.resistive || s.p * std::cos(s.start.offset + (low + high) / 2) * s.start.Sign() >= 0)
             continue;
         const double atLow = slope(low);
         const double atHigh = slope(high);

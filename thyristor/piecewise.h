@@ -43,6 +43,8 @@ struct Instant {
     double offset = 0;
 
     double Radians() const;
+    // The source's sine at the instant is Sign()·sin(offset).
+    double Sign() const { return halfTurns % 2 == 0 ? 1 : -1; }
 };
 
 // The instant of `radians` of ωt; the instant `span` radians after `at`.
